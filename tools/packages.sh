@@ -1,0 +1,28 @@
+# The Debian 12 packages the build, the tests, the benchmarks and the demo need. Sourced by the
+# run scripts, which install whatever a fresh machine lacks.
+TIDEMARK_PACKAGES=(
+  cmake ninja-build g++ pkg-config git
+  qt6-base-dev libgl-dev
+  libsqlite3-dev libsodium-dev libzip-dev zip
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  python3 python3-pyftpdlib
+  nginx-light curl
+  fonts-dejavu-core
+)
+
+tidemark_install_packages() {
+  local missing=()
+  local package
+  for package in "${TIDEMARK_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The keys and values of one registry root (HKEY_LOCAL_MACHINE) as held in memory. Key paths are
+// relative to the root ("Software\Veltrami\Network"); key and value names compare without regard
+// to the case of A-Z, and keep the spelling they were created with.
+namespace tidemark {
+
+// The registry's value types, with their numbers in the REGEDIT4 "hex(n):" form.
+enum RegistryValueType : std::uint32_t {
+    RegNone = 0,
+    RegSz = 1,
+    RegExpandSz = 2,
+    RegBinary = 3,
+    RegDword = 4,
+    RegMultiSz = 7,
+};
+
+// One value: its raw data as the registry stores it. A text value's data is its bytes followed by
+// a terminating NUL.
+struct RegistryValue {
+    std::string name; // empty for the key's default value ("@")
+    std::uint32_t type = RegSz;
+    std::string data;
+
+    bool isText() const { return type == RegSz || type == RegExpandSz; }
+    // The value's text: its data up to the first NUL byte.
+    std::string text() const;
+    static RegistryValue textValue(std::string_view name, std::string_view text);
+
+    bool operator==(const RegistryValue&) const = default;
+};
+
+class RegistryKey final {
+public:
+    explicit RegistryKey(std::string path) : path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+    const std::vector<RegistryValue>& values() const { return values_; }
+    const RegistryValue* findValue(std::string_view name) const;
+    // Replaces the data and type of a value of that name (keeping its spelling), else adds it.
+    void setValue(RegistryValue value);
+
+    bool operator==(const RegistryKey&) const = default;
+
+private:
+    std::string path_;
+    std::vector<RegistryValue> values_;
+};
+
+class RegistryHive final {
+public:
+    const std::vector<RegistryKey>& keys() const { return keys_; }
+    const RegistryKey* findKey(std::string_view path) const;
+    RegistryKey* findKey(std::string_view path);
+    // A key exists when it is stored itself or when a stored key lies beneath it.
+    bool keyExists(std::string_view path) const;
+    // The stored key of that path, added at the end when it is missing (an installer's step; the
+    // program itself never creates keys).
+    RegistryKey& ensureKey(std::string_view path);
+
+    bool operator==(const RegistryHive&) const = default;
+
+private:
+    std::vector<RegistryKey> keys_;
+};
+
+// Registry names compare with only A-Z and a-z folded.
+bool sameRegistryName(std::string_view a, std::string_view b);
+
+// The path with leading and trailing backslashes removed; an empty result names no key.
+std::string_view trimmedKeyPath(std::string_view path);
+
+} // namespace tidemark

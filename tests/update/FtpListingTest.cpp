@@ -1,0 +1,58 @@
+#include "update/FtpListing.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tidemark::update {
+namespace {
+
+const std::string unixEntry = "-rw-r--r--   1 ftp      ftp        123456 Dec 12 10:00 SE3DAT.ZIP";
+
+struct ListingCase {
+    const char* name;
+    std::string data;
+    std::vector<std::string> entries;
+};
+
+class FtpListingCases : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(FtpListingCases, FindsTheEntriesWithTheirRawText) {
+    EXPECT_EQ(parseListing(GetParam().data).entries, GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, FtpListingCases,
+    ::testing::Values(
+        ListingCase{"empty", "", {}}, ListingCase{"onlyBlankLines", "\r\n \t \r\n\n", {}},
+        ListingCase{"unixLine", unixEntry + "\r\n", {unixEntry}},
+        ListingCase{"noFinalLineEnd", unixEntry, {unixEntry}},
+        ListingCase{"keepsTrailingBlanks", unixEntry + "  \r\n", {unixEntry + "  "}},
+        ListingCase{"totalFirst", "total 8\r\n" + unixEntry + "\r\n", {unixEntry}},
+        ListingCase{"totalAnyCase", "TOTAL 8\n" + unixEntry + "\n", {unixEntry}},
+        ListingCase{"totalAfterBlank", "\r\ntotal 8\r\n" + unixEntry + "\r\n", {unixEntry}},
+        ListingCase{"onlyTotal", "total 0\r\n", {}},
+        ListingCase{"totalLaterIsEntry", unixEntry + "\r\ntotal 8\r\n", {unixEntry, "total 8"}},
+        ListingCase{"loneCrEnds", "first\rsecond\r\n", {"first", "second"}},
+        ListingCase{"dosStyle",
+                    "12-12-26  10:00AM               123456 SE3DAT.ZIP\r\n",
+                    {"12-12-26  10:00AM               123456 SE3DAT.ZIP"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FtpListing, KeepsEveryLineAndEveryByte) {
+    const std::string withNul = std::string("-rw a\0b", 7);
+    const FtpListing listing = parseListing("total 1\r\n\r\n" + withNul + "\r\n");
+    EXPECT_EQ(listing.lines, (std::vector<std::string>{"total 1", "", withNul}));
+    ASSERT_FALSE(listing.empty());
+    EXPECT_EQ(listing.firstEntry(), withNul);
+}
+
+TEST(FtpListing, SplitsAtEveryKindOfLineEnd) {
+    EXPECT_EQ(splitListingLines("a\r\nb\nc\rd\r\n\r\ne"),
+              (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+    EXPECT_EQ(splitListingLines("a\n\n"), (std::vector<std::string>{"a", ""}));
+}
+
+} // namespace
+} // namespace tidemark::update

@@ -1,0 +1,262 @@
+#include "FtpClient.h"
+
+#include "update/FtpPortCommand.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace tidemark::update {
+
+namespace {
+
+constexpr std::size_t DefaultChunkSize = 8192;
+constexpr std::size_t MaxChunkSize = 1024 * 1024;
+
+std::size_t chunkSize(int recvBufferSize) {
+    if (recvBufferSize < 1)
+        return DefaultChunkSize;
+    return std::min<std::size_t>(static_cast<std::size_t>(recvBufferSize), MaxChunkSize);
+}
+
+void requireCode(const FtpReply& reply, std::initializer_list<int> accepted) {
+    if (!reply.isOneOf(accepted))
+        throw EFtpReplyError(reply);
+}
+
+// Reads a reply's text as a file size: decimal digits only, within 32 bits; else -1.
+int sizeFromReplyText(const FtpReply& reply) {
+    std::string text = reply.lines.empty() ? std::string() : reply.lines.front();
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return -1;
+    text = text.substr(first, last - first + 1);
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+        if (value > 0x7FFFFFFF)
+            return -1;
+    }
+    return static_cast<int>(value);
+}
+
+class LocalFile final {
+public:
+    explicit LocalFile(const std::string& path) : path_(path) {
+        out_.open(path, std::ios::binary | std::ios::trunc);
+        if (!out_)
+            throw EFileError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+    }
+    void write(std::string_view bytes) {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out_)
+            throw EFileError("Cannot write to file \"" + path_ + "\".");
+    }
+    void close() {
+        out_.close();
+        if (!out_)
+            throw EFileError("Cannot write to file \"" + path_ + "\".");
+    }
+
+private:
+    std::string path_;
+    std::ofstream out_;
+};
+
+} // namespace
+
+FtpClient::FtpClient(FtpNetwork& network) : network_(network) {}
+
+FtpClient::~FtpClient() {
+    dropConnection();
+}
+
+FtpConnectionOptions FtpClient::connectionOptions(int connectTimeoutMs) const {
+    FtpConnectionOptions options;
+    options.connectTimeoutMs = connectTimeoutMs == 0 ? DefaultConnectTimeoutMs : connectTimeoutMs;
+    options.readTimeoutMs = settings_.readTimeoutMs;
+    options.recvBufferSize = settings_.recvBufferSize;
+    options.sendBufferSize = settings_.sendBufferSize;
+    return options;
+}
+
+void FtpClient::connect(int connectTimeoutMs) {
+    dropConnection();
+    parser_ = FtpReplyParser();
+    resumeProbe_ = -1;
+    control_ =
+        network_.connect(settings_.host, settings_.port, connectionOptions(connectTimeoutMs));
+    // A session that fails to log in is of no use: nothing stays open after a failed connect.
+    try {
+        requireCode(readReply(), {220});
+        login();
+        expect(settings_.transferType == TransferType::ASCII ? "TYPE A" : "TYPE I", {200});
+        expect("SYST", {200, 215, 500});
+    } catch (...) {
+        dropConnection();
+        throw;
+    }
+}
+
+void FtpClient::login() {
+    const FtpReply user = expect("USER " + settings_.username, {230, 331});
+    if (user.code == 331)
+        expect("PASS " + settings_.password, {230});
+}
+
+void FtpClient::changeDir(const std::string& path) {
+    expect("CWD " + path, {200, 250});
+}
+
+int FtpClient::size(const std::string& fileName) {
+    const FtpReply reply = sendCommand("SIZE " + fileName);
+    return reply.code == 213 ? sizeFromReplyText(reply) : -1;
+}
+
+FtpListing FtpClient::list(const std::string& specifier) {
+    std::string data;
+    transfer("LIST " + specifier, false, [&data](std::string_view bytes) {
+        if (data.size() + bytes.size() > MaxListingBytes)
+            throw Exception("The server's listing is too long.");
+        data.append(bytes);
+    });
+    return parseListing(data);
+}
+
+void FtpClient::get(const std::string& remoteName, const std::string& localPath) {
+    // Overwriting and resuming are both allowed; a file that is already there could only be
+    // resumed, and a fresh download must not be appended to an old file.
+    std::error_code ignored;
+    if (std::filesystem::exists(localPath, ignored) && canResume())
+        throw Exception("Destination file already exists.");
+    LocalFile file(localPath);
+    transfer("RETR " + remoteName, canResume(),
+             [&file](std::string_view bytes) { file.write(bytes); });
+    file.close();
+}
+
+bool FtpClient::connected() const {
+    return control_ != nullptr && control_->isOpen();
+}
+
+void FtpClient::quit() {
+    if (!connected())
+        return;
+    try {
+        control_->send("QUIT\r\n");
+    } catch (...) {
+        dropConnection();
+        throw;
+    }
+    dropConnection();
+}
+
+bool FtpClient::canResume() {
+    if (resumeProbe_ < 0) {
+        resumeProbe_ = sendCommand("REST 1").code == 350 ? 1 : 0;
+        sendCommand("REST 0");
+    }
+    return resumeProbe_ == 1;
+}
+
+FtpReply FtpClient::expect(const std::string& command, std::initializer_list<int> accepted) {
+    FtpReply reply = sendCommand(command);
+    requireCode(reply, accepted);
+    return reply;
+}
+
+FtpReply FtpClient::sendCommand(const std::string& command) {
+    if (!connected())
+        throw Exception("Not connected.");
+    try {
+        control_->send(command + "\r\n");
+    } catch (const ESocketError&) {
+        dropConnection();
+        throw;
+    }
+    return readReply();
+}
+
+FtpReply FtpClient::readReply() {
+    std::vector<char> buffer(DefaultChunkSize);
+    for (;;) {
+        if (auto reply = parser_.next())
+            return *reply;
+        std::size_t received = 0;
+        try {
+            received = control_->receive(buffer.data(), buffer.size());
+        } catch (const ESocketError&) {
+            dropConnection();
+            throw;
+        }
+        if (received == 0) {
+            dropConnection();
+            throw Exception("Connection Closed Gracefully.");
+        }
+        parser_.feed(std::string_view(buffer.data(), received));
+    }
+}
+
+void FtpClient::transfer(const std::string& command, bool restart, const DataSink& sink) {
+    const std::unique_ptr<FtpListener> listener =
+        network_.listen(control_->localAddress(), connectionOptions(0));
+    expect(portCommand(control_->localAddress(), listener->port()), {200});
+    if (restart)
+        expect("REST 0", {350});
+    expect(command, {125, 150, 154});
+    const std::unique_ptr<FtpConnection> data = acceptDataConnection(*listener);
+    receiveData(*data, sink);
+    data->close();
+    finishTransfer();
+}
+
+std::unique_ptr<FtpConnection> FtpClient::acceptDataConnection(FtpListener& listener) {
+    std::unique_ptr<FtpConnection> data = listener.accept(settings_.readTimeoutMs);
+    // Anyone who can reach the listening port could otherwise feed us the file.
+    const std::string server = control_->peerAddress();
+    const std::string peer = data->peerAddress();
+    if (peer != server) {
+        data->close();
+        throw Exception("Refused a data connection from " + peer + "; the server is at " + server +
+                        ".");
+    }
+    return data;
+}
+
+void FtpClient::receiveData(FtpConnection& data, const DataSink& sink) {
+    std::vector<char> buffer(chunkSize(settings_.recvBufferSize));
+    long long total = 0;
+    for (;;) {
+        const std::size_t received = data.receive(buffer.data(), buffer.size());
+        if (received == 0)
+            return;
+        sink(std::string_view(buffer.data(), received));
+        total += static_cast<long long>(received);
+        if (onWork_)
+            onWork_(WorkMode::Read, total);
+    }
+}
+
+void FtpClient::finishTransfer() {
+    const FtpReply reply = readReply();
+    if (reply.isOneOf({426, 450})) {
+        // The server gave up on the transfer: whatever arrived is incomplete.
+        requireCode(readReply(), {226, 225});
+        throw EFtpReplyError(reply);
+    }
+    requireCode(reply, {225, 226, 250});
+}
+
+void FtpClient::dropConnection() {
+    if (control_ != nullptr && control_->isOpen())
+        control_->close();
+    control_.reset();
+}
+
+} // namespace tidemark::update

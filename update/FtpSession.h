@@ -1,0 +1,50 @@
+#pragma once
+
+#include "update/FtpListing.h"
+
+#include <functional>
+#include <string>
+
+namespace tidemark::update {
+
+enum class TransferType { ASCII, Binary };
+enum class WorkMode { Read, Write };
+
+// What a session is set up with before it connects.
+struct FtpSettings {
+    std::string host;
+    int port = 0;
+    std::string username;
+    std::string password;
+    int recvBufferSize = 0; // the data connections use the same sizes
+    int sendBufferSize = 0;
+    TransferType transferType = TransferType::Binary;
+    int readTimeoutMs = 0; // 0: no limit
+};
+
+// The FTP operations the script update relies on. Each blocks until done and raises an
+// Exception on failure; a refused command raises EFtpReplyError carrying the server's text.
+class FtpSession {
+public:
+    // Progress of the current transfer: the work mode and the bytes moved so far.
+    using WorkHandler = std::function<void(WorkMode, long long)>;
+
+    virtual ~FtpSession() = default;
+    virtual void configure(const FtpSettings& settings) = 0;
+    virtual void setOnWork(WorkHandler handler) = 0;
+    // Connects within `connectTimeoutMs` (0: two minutes), reads the greeting, logs in, sets the
+    // transfer type and asks for the system type.
+    virtual void connect(int connectTimeoutMs) = 0;
+    virtual void changeDir(const std::string& path) = 0;
+    // The size the server reports for a file, or -1 when it reports none.
+    virtual int size(const std::string& fileName) = 0;
+    // The detailed listing of `specifier`.
+    virtual FtpListing list(const std::string& specifier) = 0;
+    // Writes the server's file into `localPath`, replacing what was there.
+    virtual void get(const std::string& remoteName, const std::string& localPath) = 0;
+    virtual bool connected() const = 0;
+    // Sends QUIT without waiting for the answer and closes the connection.
+    virtual void quit() = 0;
+};
+
+} // namespace tidemark::update

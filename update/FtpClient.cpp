@@ -1,5 +1,6 @@
 #include "FtpClient.h"
 
+#include "engine/NetErrors.h"
 #include "update/FtpPortCommand.h"
 
 #include <algorithm>
@@ -71,27 +72,18 @@ private:
 
 } // namespace
 
-FtpClient::FtpClient(FtpNetwork& network) : network_(network) {}
-
 FtpClient::~FtpClient() {
     dropConnection();
 }
 
-FtpConnectionOptions FtpClient::connectionOptions(int connectTimeoutMs) const {
-    FtpConnectionOptions options;
-    options.connectTimeoutMs = connectTimeoutMs == 0 ? DefaultConnectTimeoutMs : connectTimeoutMs;
-    options.readTimeoutMs = settings_.readTimeoutMs;
-    options.recvBufferSize = settings_.recvBufferSize;
-    options.sendBufferSize = settings_.sendBufferSize;
-    return options;
-}
-
 void FtpClient::connect(int connectTimeoutMs) {
     dropConnection();
-    parser_ = FtpReplyParser();
     resumeProbe_ = -1;
-    control_ =
-        network_.connect(settings_.host, settings_.port, connectionOptions(connectTimeoutMs));
+    control_ = net::TcpConnection::open(settings_.host, settings_.port,
+                                        connectTimeoutMs == 0 ? DefaultConnectTimeoutMs
+                                                              : connectTimeoutMs);
+    replies_ = std::make_unique<FtpReplyReader>(*control_);
+    replies_->setTimeout(settings_.readTimeoutMs);
     // A session that fails to log in is of no use: nothing stays open after a failed connect.
     try {
         requireCode(readReply(), {220});
@@ -149,7 +141,7 @@ void FtpClient::quit() {
     if (!connected())
         return;
     try {
-        control_->send("QUIT\r\n");
+        control_->write("QUIT\r\n", settings_.readTimeoutMs);
     } catch (...) {
         dropConnection();
         throw;
@@ -175,7 +167,7 @@ FtpReply FtpClient::sendCommand(const std::string& command) {
     if (!connected())
         throw Exception("Not connected.");
     try {
-        control_->send(command + "\r\n");
+        control_->write(command + "\r\n", settings_.readTimeoutMs);
     } catch (const ESocketError&) {
         dropConnection();
         throw;
@@ -184,43 +176,35 @@ FtpReply FtpClient::sendCommand(const std::string& command) {
 }
 
 FtpReply FtpClient::readReply() {
-    std::vector<char> buffer(DefaultChunkSize);
-    for (;;) {
-        if (auto reply = parser_.next())
-            return *reply;
-        std::size_t received = 0;
-        try {
-            received = control_->receive(buffer.data(), buffer.size());
-        } catch (const ESocketError&) {
-            dropConnection();
-            throw;
-        }
-        if (received == 0) {
-            dropConnection();
-            throw Exception("Connection Closed Gracefully.");
-        }
-        parser_.feed(std::string_view(buffer.data(), received));
+    try {
+        return replies_->read();
+    } catch (const ESocketError&) {
+        dropConnection();
+        throw;
+    } catch (const net::EConnClosedGracefully&) {
+        dropConnection();
+        throw;
     }
 }
 
 void FtpClient::transfer(const std::string& command, bool restart, const DataSink& sink) {
-    const std::unique_ptr<FtpListener> listener =
-        network_.listen(control_->localAddress(), connectionOptions(0));
-    expect(portCommand(control_->localAddress(), listener->port()), {200});
+    const std::string localAddress = control_->localAddress().ip;
+    net::TcpListener listener(localAddress);
+    expect(portCommand(localAddress, listener.localAddress().port), {200});
     if (restart)
         expect("REST 0", {350});
     expect(command, {125, 150, 154});
-    const std::unique_ptr<FtpConnection> data = acceptDataConnection(*listener);
+    const std::unique_ptr<net::TcpConnection> data = acceptDataConnection(listener);
     receiveData(*data, sink);
     data->close();
     finishTransfer();
 }
 
-std::unique_ptr<FtpConnection> FtpClient::acceptDataConnection(FtpListener& listener) {
-    std::unique_ptr<FtpConnection> data = listener.accept(settings_.readTimeoutMs);
+std::unique_ptr<net::TcpConnection> FtpClient::acceptDataConnection(net::TcpListener& listener) {
+    std::unique_ptr<net::TcpConnection> data = listener.accept(settings_.readTimeoutMs);
     // Anyone who can reach the listening port could otherwise feed us the file.
-    const std::string server = control_->peerAddress();
-    const std::string peer = data->peerAddress();
+    const std::string server = control_->peerAddress().ip;
+    const std::string peer = data->peerAddress().ip;
     if (peer != server) {
         data->close();
         throw Exception("Refused a data connection from " + peer + "; the server is at " + server +
@@ -229,11 +213,12 @@ std::unique_ptr<FtpConnection> FtpClient::acceptDataConnection(FtpListener& list
     return data;
 }
 
-void FtpClient::receiveData(FtpConnection& data, const DataSink& sink) {
+void FtpClient::receiveData(net::TcpConnection& data, const DataSink& sink) {
     std::vector<char> buffer(chunkSize(settings_.recvBufferSize));
     long long total = 0;
     for (;;) {
-        const std::size_t received = data.receive(buffer.data(), buffer.size());
+        const std::size_t received =
+            data.read(buffer.data(), buffer.size(), settings_.readTimeoutMs);
         if (received == 0)
             return;
         sink(std::string_view(buffer.data(), received));
@@ -256,6 +241,7 @@ void FtpClient::finishTransfer() {
 void FtpClient::dropConnection() {
     if (control_ != nullptr && control_->isOpen())
         control_->close();
+    replies_.reset();
     control_.reset();
 }
 

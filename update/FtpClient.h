@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/TcpConnection.h"
+#include "engine/TcpListener.h"
 #include "update/FtpReply.h"
 #include "update/FtpSession.h"
-#include "update/FtpTransport.h"
 
 #include <functional>
 #include <initializer_list>
@@ -20,7 +21,7 @@ public:
     static constexpr int DefaultConnectTimeoutMs = 120000;
     static constexpr std::size_t MaxListingBytes = 4 * 1024 * 1024;
 
-    explicit FtpClient(FtpNetwork& network);
+    FtpClient() = default;
     ~FtpClient() override;
 
     void configure(const FtpSettings& settings) override { settings_ = settings; }
@@ -42,17 +43,15 @@ private:
     FtpReply readReply();
     bool canResume();
     void transfer(const std::string& command, bool restart, const DataSink& sink);
-    std::unique_ptr<FtpConnection> acceptDataConnection(FtpListener& listener);
-    void receiveData(FtpConnection& data, const DataSink& sink);
+    std::unique_ptr<net::TcpConnection> acceptDataConnection(net::TcpListener& listener);
+    void receiveData(net::TcpConnection& data, const DataSink& sink);
     void finishTransfer();
-    FtpConnectionOptions connectionOptions(int connectTimeoutMs) const;
     void dropConnection();
 
-    FtpNetwork& network_;
     FtpSettings settings_;
     WorkHandler onWork_;
-    std::unique_ptr<FtpConnection> control_;
-    FtpReplyParser parser_;
+    std::unique_ptr<net::TcpConnection> control_;
+    std::unique_ptr<FtpReplyReader> replies_;
     int resumeProbe_ = -1; // -1 not asked yet, 0 no, 1 yes
 };
 

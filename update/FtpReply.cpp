@@ -50,58 +50,25 @@ bool FtpReply::isOneOf(std::initializer_list<int> codes) const {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-void FtpReplyParser::feed(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        const std::string_view piece = bytes.substr(0, end);
-        if (partialLine_.size() + piece.size() > MaxLineLength + 1)
-            throw Exception("Max line length exceeded.");
-        partialLine_.append(piece);
-        if (end == std::string_view::npos)
-            return;
-        bytes.remove_prefix(end + 1);
-        std::string line = std::move(partialLine_);
-        partialLine_.clear();
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > MaxLineLength)
-            throw Exception("Max line length exceeded.");
-        takeLine(std::move(line));
-    }
-}
+FtpReply FtpReplyReader::read() {
+    std::string first;
+    do {
+        first = reader_.readLine(MaxLineLength);
+    } while (isBlank(first));
 
-std::optional<FtpReply> FtpReplyParser::next() {
-    if (complete_.empty())
-        return std::nullopt;
-    FtpReply reply = std::move(complete_.front());
-    complete_.pop_front();
-    return reply;
-}
-
-void FtpReplyParser::takeLine(std::string line) {
-    if (pending_.empty()) {
-        if (isBlank(line))
-            return;
-        pending_.push_back(std::move(line));
-        if (!opensMultiLineReply(pending_.front()))
-            finishReply();
-        return;
-    }
-    if (pending_.size() >= MaxReplyLines)
-        throw Exception("The server's reply is too long.");
-    const bool last = hasCodePrefix(line, replyCodeOf(pending_.front()), ' ');
-    pending_.push_back(std::move(line));
-    if (last)
-        finishReply();
-}
-
-void FtpReplyParser::finishReply() {
     FtpReply reply;
-    reply.code = replyCodeOf(pending_.front());
-    for (const std::string& line : pending_)
+    reply.code = replyCodeOf(first);
+    reply.lines.push_back(lineText(first, reply.code));
+    if (!opensMultiLineReply(first))
+        return reply;
+    for (;;) {
+        if (reply.lines.size() >= MaxReplyLines)
+            throw Exception("The server's reply is too long.");
+        const std::string line = reader_.readLine(MaxLineLength);
         reply.lines.push_back(lineText(line, reply.code));
-    pending_.clear();
-    complete_.push_back(std::move(reply));
+        if (hasCodePrefix(line, reply.code, ' '))
+            return reply;
+    }
 }
 
 } // namespace tidemark::update

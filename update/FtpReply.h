@@ -1,13 +1,12 @@
 #pragma once
 
+#include "engine/BufferedReader.h"
+#include "engine/Stream.h"
 #include "platform/Exceptions.h"
 
 #include <cstddef>
-#include <deque>
 #include <initializer_list>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tidemark::update {
@@ -34,30 +33,27 @@ private:
     int code_;
 };
 
-// Cuts the bytes of a control connection into replies. Fed in pieces of any size, it hands out
-// every reply as soon as its last line is complete. Lines end at LF (a CR before it is dropped);
-// blank lines between replies are skipped; a line "ddd-..." opens a reply that runs until a line
-// beginning with the same code and a blank.
-class FtpReplyParser final {
+// Reads the replies of a control connection. Lines end at LF (a CR before it is dropped); blank
+// lines between replies are skipped; a line "ddd-..." opens a reply that runs until a line that
+// begins with the same code and a blank.
+class FtpReplyReader final {
 public:
     static constexpr std::size_t MaxLineLength = 16384;
     static constexpr std::size_t MaxReplyLines = 1000;
 
-    // Raises Exception("Max line length exceeded.") for a line that is longer than
-    // MaxLineLength, and Exception("The server's reply is too long.") for a reply with more than
-    // MaxReplyLines lines: a server must not make the client hold unbounded text.
-    void feed(std::string_view bytes);
-    std::optional<FtpReply> next();
-    // Bytes received that do not yet form a complete reply.
-    bool hasPartialReply() const { return !pending_.empty() || !partialLine_.empty(); }
+    explicit FtpReplyReader(net::Stream& stream) : reader_(stream) {}
+
+    // Any one wait for data lasts at most this long (0: no limit).
+    void setTimeout(int milliseconds) { reader_.setTimeout(milliseconds); }
+
+    // The next reply. Raises "Read Timeout", "Connection Closed Gracefully." and socket errors of
+    // the stream, "Max line length exceeded." for a line longer than MaxLineLength and "The
+    // server's reply is too long." past MaxReplyLines lines: a server must not make the client
+    // hold unbounded text.
+    FtpReply read();
 
 private:
-    void takeLine(std::string line);
-    void finishReply();
-
-    std::string partialLine_;
-    std::vector<std::string> pending_; // raw lines of the reply being received
-    std::deque<FtpReply> complete_;
+    net::BufferedReader reader_;
 };
 
 // The code of a raw reply line, or 0 when it does not begin with three digits.

@@ -1,30 +1,34 @@
-// Feeds arbitrary server bytes to the FTP reply parser, in pieces whose size the input chooses,
+// Feeds arbitrary server bytes to the FTP reply reader, in pieces whose size the input chooses,
 // and the same bytes to the listing parser.
+#include "engine/MemoryStream.h"
 #include "update/FtpListing.h"
 #include "update/FtpReply.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
 
-void parseReplies(std::string_view bytes, std::size_t pieceSize) {
-    tidemark::update::FtpReplyParser parser;
+void readReplies(std::string_view bytes, std::size_t pieceSize) {
+    tidemark::net::MemoryStream stream;
+    for (std::size_t at = 0; at < bytes.size(); at += pieceSize)
+        stream.addInput(std::string(bytes.substr(at, pieceSize)));
+    tidemark::update::FtpReplyReader reader(stream);
     try {
-        for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
-            parser.feed(bytes.substr(at, pieceSize));
-            while (auto reply = parser.next()) {
-                if (reply->code < 0 || reply->code > 999 || reply->lines.empty())
+        for (;;) {
+            const tidemark::update::FtpReply reply = reader.read();
+            if (reply.code < 0 || reply.code > 999 || reply.lines.empty() ||
+                reply.lines.size() > tidemark::update::FtpReplyReader::MaxReplyLines)
+                std::abort();
+            for (const auto& line : reply.lines)
+                if (line.size() > tidemark::update::FtpReplyReader::MaxLineLength)
                     std::abort();
-                for (const auto& line : reply->lines)
-                    if (line.size() > tidemark::update::FtpReplyParser::MaxLineLength)
-                        std::abort();
-            }
         }
     } catch (const tidemark::Exception&) {
-        // A refused reply is a valid outcome; only crashes and broken invariants are faults.
+        // Every input ends in the server's close or a refused reply; only crashes are faults.
     }
 }
 
@@ -44,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::size_t pieceSize = 1 + data[0] % 16;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    parseReplies(bytes, pieceSize);
+    readReplies(bytes, pieceSize);
     parseListing(bytes);
     return 0;
 }

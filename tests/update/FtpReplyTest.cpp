@@ -1,5 +1,8 @@
 #include "update/FtpReply.h"
 
+#include "engine/MemoryStream.h"
+#include "engine/NetErrors.h"
+
 #include <string>
 #include <vector>
 
@@ -8,15 +11,12 @@
 namespace tidemark::update {
 namespace {
 
-std::vector<FtpReply> parseAll(const std::string& bytes, std::size_t pieceSize) {
-    FtpReplyParser parser;
-    std::vector<FtpReply> replies;
-    for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
-        parser.feed(std::string_view(bytes).substr(at, pieceSize));
-        while (auto reply = parser.next())
-            replies.push_back(*reply);
-    }
-    return replies;
+// The bytes in pieces of `pieceSize`, as a connection could deliver them.
+net::MemoryStream streamOf(const std::string& bytes, std::size_t pieceSize) {
+    net::MemoryStream stream;
+    for (std::size_t at = 0; at < bytes.size(); at += pieceSize)
+        stream.addInput(bytes.substr(at, pieceSize));
+    return stream;
 }
 
 struct ReplyCase {
@@ -26,20 +26,22 @@ struct ReplyCase {
     std::vector<std::string> lines;
 };
 
-class FtpReplyParserCases : public ::testing::TestWithParam<ReplyCase> {};
+class FtpReplyReaderCases : public ::testing::TestWithParam<ReplyCase> {};
 
-TEST_P(FtpReplyParserCases, GivesCodeAndLinesWhateverThePieceSize) {
+TEST_P(FtpReplyReaderCases, GivesCodeAndLinesWhateverThePieceSize) {
     const ReplyCase& c = GetParam();
     for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{3}, c.bytes.size()}) {
-        const std::vector<FtpReply> replies = parseAll(c.bytes, pieceSize);
-        ASSERT_EQ(replies.size(), 1u) << "piece size " << pieceSize;
-        EXPECT_EQ(replies[0].code, c.code);
-        EXPECT_EQ(replies[0].lines, c.lines);
+        net::MemoryStream stream = streamOf(c.bytes + "200 next\r\n", pieceSize);
+        FtpReplyReader reader(stream);
+        const FtpReply reply = reader.read();
+        EXPECT_EQ(reply.code, c.code) << "piece size " << pieceSize;
+        EXPECT_EQ(reply.lines, c.lines) << "piece size " << pieceSize;
+        EXPECT_EQ(reader.read().code, 200) << "the reply took bytes of the next one";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Replies, FtpReplyParserCases,
+    Replies, FtpReplyReaderCases,
     ::testing::Values(
         ReplyCase{"single", "220 Welcome to the server\r\n", 220, {"Welcome to the server"}},
         ReplyCase{"lfOnly", "200 Type set to I\n", 200, {"Type set to I"}},
@@ -58,60 +60,49 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"shortLine", "22\r\n", 0, {"22"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FtpReplyParser, HandsOutRepliesInOrderAndOnlyWhenComplete) {
-    FtpReplyParser parser;
-    parser.feed("150 Opening\r\n226 Transfer compl");
-    const auto first = parser.next();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->code, 150);
-    EXPECT_FALSE(parser.next());
-    EXPECT_TRUE(parser.hasPartialReply());
-    parser.feed("ete\r\n");
-    const auto second = parser.next();
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->code, 226);
-    EXPECT_EQ(second->text(), "Transfer complete\r\n");
-    EXPECT_FALSE(parser.hasPartialReply());
-}
-
-TEST(FtpReplyParser, AnOpenMultiLineReplyIsNotHandedOut) {
-    FtpReplyParser parser;
-    parser.feed("230-Welcome\r\n230-still going\r\n");
-    EXPECT_FALSE(parser.next());
-    EXPECT_TRUE(parser.hasPartialReply());
-}
-
-TEST(FtpReplyParser, RefusesAnOverlongLine) {
-    FtpReplyParser parser;
-    const std::string longLine = "220 " + std::string(FtpReplyParser::MaxLineLength, 'x');
-    try {
-        parser.feed(longLine);
-        parser.feed("\r\n");
-        FAIL() << "an overlong line was accepted";
-    } catch (const Exception& error) {
-        EXPECT_STREQ(error.what(), "Max line length exceeded.");
+TEST(FtpReplyReader, ReportsTheServersCloseInsideAReply) {
+    for (const std::string bytes : {"", "220 no line end", "230-Welcome\r\n230-more\r\n"}) {
+        net::MemoryStream stream(bytes);
+        FtpReplyReader reader(stream);
+        EXPECT_THROW(reader.read(), net::EConnClosedGracefully) << bytes;
     }
 }
 
-TEST(FtpReplyParser, AcceptsALineOfExactlyTheLimit) {
-    FtpReplyParser parser;
-    parser.feed("220 " + std::string(FtpReplyParser::MaxLineLength - 4, 'x') + "\r\n");
-    EXPECT_TRUE(parser.next());
+TEST(FtpReplyReader, PassesOnTheReadTimeout) {
+    net::MemoryStream stream("230-Welcome\r\n");
+    stream.setStaysOpen(true);
+    FtpReplyReader reader(stream);
+    EXPECT_THROW(reader.read(), net::EReadTimeout);
 }
 
-TEST(FtpReplyParser, RefusesAReplyThatNeverEnds) {
-    FtpReplyParser parser;
-    parser.feed("230-start\r\n");
-    EXPECT_THROW(
-        {
-            for (std::size_t i = 0; i <= FtpReplyParser::MaxReplyLines; ++i)
-                parser.feed("230-more\r\n");
-        },
-        Exception);
+TEST(FtpReplyReader, RefusesAnOverlongLine) {
+    net::MemoryStream stream("220 " + std::string(FtpReplyReader::MaxLineLength, 'x') + "\r\n");
+    FtpReplyReader reader(stream);
+    EXPECT_THROW(reader.read(), net::EMaxLineLengthExceeded);
+}
+
+TEST(FtpReplyReader, AcceptsALineOfExactlyTheLimit) {
+    net::MemoryStream stream("220 " + std::string(FtpReplyReader::MaxLineLength - 4, 'x') + "\r\n");
+    FtpReplyReader reader(stream);
+    EXPECT_EQ(reader.read().code, 220);
+}
+
+TEST(FtpReplyReader, RefusesAReplyThatNeverEnds) {
+    std::string bytes = "230-start\r\n";
+    for (std::size_t i = 0; i <= FtpReplyReader::MaxReplyLines; ++i)
+        bytes += "230-more\r\n";
+    net::MemoryStream stream(bytes + "230 end\r\n");
+    FtpReplyReader reader(stream);
+    try {
+        reader.read();
+        FAIL() << "an endless reply was accepted";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.message(), "The server's reply is too long.");
+    }
 }
 
 TEST(FtpReply, TextEndsEveryLineWithALineBreak) {
-    FtpReply reply{550, {"No such directory", "really"}};
+    const FtpReply reply{550, {"No such directory", "really"}};
     EXPECT_EQ(reply.text(), "No such directory\r\nreally\r\n");
     const EFtpReplyError error(reply);
     EXPECT_EQ(error.message(), "No such directory\r\nreally\r\n");

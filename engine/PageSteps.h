@@ -2,6 +2,7 @@
 
 #include "engine/MessageBoxHost.h"
 #include "engine/PollState.h"
+#include "engine/ResultSeparator.h"
 #include "engine/ScriptRecord.h"
 #include "engine/Text.h"
 
@@ -9,12 +10,6 @@
 #include <string_view>
 
 namespace tidemark {
-
-// The 13 characters that start every result chunk.
-inline constexpr std::string_view ResultSeparator = "*~*~*~*~*~*~*";
-// What is inserted in front of each result: a line feed, so that every chunk is one line, and the
-// separator.
-inline constexpr std::string_view InsertedSeparator = "\n*~*~*~*~*~*~*";
 
 // Puts one lower-case "</html>" in front of the last eight characters of a page whose first
 // closing tag stands early or is missing, and turns NUL bytes into spaces when no closing tag can

@@ -7,11 +7,15 @@
 #include "tests/platform/HiveTestSupport.h"
 #include "tests/support/TestPaths.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +102,26 @@ TEST_F(HiveFileTest, ConcurrentProcessesLoseNoWrite) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(missingValues(hivePath), std::vector<std::string>());
+}
+
+TEST_F(HiveFileTest, WriterWaitsWhileAnotherHoldsTheLock) {
+    const int holder = ::open((hivePath.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        writeValuesOf(hivePath, 0);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(done) << "wrote while the lock was held";
+    EXPECT_EQ(readFile(hivePath), test::installedHive);
+    ::close(holder);
+    writer.join();
+    EXPECT_TRUE(done);
+    Registry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(networkKey));
+    EXPECT_EQ(registry.ReadString(valueName(0, writesEach - 1)), std::to_string(writesEach - 1));
 }
 
 TEST_F(HiveFileTest, UpdateStoresNothingWhenTheChangeDeclines) {

@@ -17,7 +17,7 @@ int FetchDelayMillis(int delay, int delay2, long long seedSeconds) {
     } else if (delay == delay2) {
         wait = delay;
     } else {
-        std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(seedSeconds));
+        std::mt19937 generator(static_cast<std::mt19937::result_type>(seedSeconds));
         const long long r = std::uniform_int_distribution<int>(0, 32767)(generator);
         // The span is taken in 64 bits: Delay2 - Delay may not fit in 32. C++'s remainder has the
         // sign of r, which is never negative.

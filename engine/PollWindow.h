@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/MessageBoxHost.h"
+#include "engine/PollScriptTable.h"
 #include "engine/PollState.h"
 #include "engine/ResultsModel.h"
-#include "engine/PollScriptTable.h"
 
 #include <string>
 

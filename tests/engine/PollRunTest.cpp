@@ -202,13 +202,14 @@ class PollShortPageTest : public PollRunTest, public ::testing::WithParamInterfa
 TEST_P(PollShortPageTest, ABodyUnderTenCharactersAfterLeadingLineBreaksIsShort) {
     addEngine("Alpha", true);
     network.retryLimit = 0;
+    window.depth = 1;
     network.respond = [](const std::string&) { return GetParam().body; };
     runPoll();
     const auto captions = window.captions();
     if (GetParam().isShort)
         EXPECT_EQ(captions[2], "Minimal data returned");
     else
-        EXPECT_EQ(captions[2], "10% Alpha");
+        EXPECT_EQ(captions[2], "100% Alpha");
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, PollShortPageTest,
@@ -269,8 +270,8 @@ TEST_F(PollRunTest, APageWithoutChunksIsFollowedByTheFirstPageAgain) {
     addEngine("Alpha", true);
     int call = 0;
     network.respond = [&call](const std::string&) {
-        // NUL bytes in front of a closing tag at the very end: the page yields no chunk.
-        return ++call == 1 ? std::string(6, '\0') + "</html>" : listPage(10, 5);
+        // Ten tabs are a good page, but the clean-up leaves nothing of it: no chunk.
+        return ++call == 1 ? std::string(10, '\t') : listPage(10, 5);
     };
     runPoll();
 

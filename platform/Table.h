@@ -72,10 +72,15 @@ public:
     void rollback();
 
 private:
-    void requireClosed(const char* what) const;
+    [[noreturn]] void fail(const std::string& message) const;
+    void requireClosed() const;
     void requireActive() const;
-    void loadOrder();
+    void requireWritable() const;
+    void browseMode();
+    void ensureOrder();
     void loadCurrent();
+    long long insertRecord();
+    void persistUnlessInTransaction();
 
     Database* database_;
     std::string componentName_;
@@ -85,8 +90,13 @@ private:
     bool readOnly_ = false;
 
     std::unique_ptr<TableStore> store_;
+    const IndexDef* index_ = nullptr;
     std::vector<long long> order_; // record numbers in index order
-    std::size_t position_ = 0;     // into order_; == size at eof
+    bool orderValid_ = false;
+    long long currentRecNo_ = 0; // 0: no current record (empty table)
+    std::size_t position_ = 0;   // of currentRecNo_ in order_
+    bool eof_ = true;
+    bool bof_ = true;
     bool appending_ = false;
     bool inTransaction_ = false;
     RecordBuffer current_;

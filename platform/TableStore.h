@@ -76,12 +76,13 @@ public:
 
 private:
     TableStore(sqlite::Connection connection, std::filesystem::path folder, std::string tableName,
-               int lockFd);
+               int lockFd, bool exclusive);
 
     sqlite::Connection connection_;
     std::filesystem::path folder_;
     std::string tableName_;
     int lockFd_;
+    bool exclusive_;
     AttachedTable attached_;
 };
 

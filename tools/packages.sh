@@ -3,7 +3,7 @@
 TIDEMARK_PACKAGES=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev libgl-dev
-  libsqlite3-dev libsodium-dev libzip-dev zip
+  libsqlite3-dev libsodium-dev libzip-dev zip nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 python3-pyftpdlib

@@ -1,0 +1,273 @@
+#include "platform/Table.h"
+
+#include "platform/Database.h"
+#include "platform/Exceptions.h"
+#include "platform/Session.h"
+#include "platform/TableFiles.h"
+#include "tests/support/TableFixtures.h"
+#include "tests/support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+using namespace tidemark;
+using namespace tidemark::db;
+using namespace std::string_literals;
+
+namespace {
+
+TableDef peopleTable() {
+    return {"People",
+            {{"Name", FieldKind::Text},
+             {"Age", FieldKind::Integer},
+             {"Member", FieldKind::Boolean},
+             {"Joined", FieldKind::DateTime},
+             {"Notes", FieldKind::Memo}},
+            {{"ByName", "Name", false}, {"ByNameNoCase", "Name", true}}};
+}
+
+class TableTest : public ::testing::Test {
+protected:
+    std::vector<std::string> namesInOrder(Table& table) {
+        std::vector<std::string> names;
+        for (table.first(); !table.eof(); table.next())
+            names.push_back(table.fieldByName("Name").asString());
+        return names;
+    }
+
+    test::TempDir dir;
+    Session session;
+    Database database{session};
+    Table table{database, "PeopleTable"};
+
+    void SetUp() override {
+        database.setDirectory(dir.path());
+        table.setTableName("People");
+    }
+};
+
+TEST_F(TableTest, PostedRecordsReadBackWithTheirKindsAndNullsReadAsEmpty) {
+    createTableFiles(dir.path(), peopleTable());
+    table.open();
+    table.append();
+    table.fieldByName("Name").setAsString("Ann\0z"s);
+    table.fieldByName("age").setAsInteger(-42);
+    table.fieldByName("Member").setAsBoolean(true);
+    table.fieldByName("Joined").setAsDateTime(*parseDateTime("2024-02-29 13:14:15.016"));
+    table.fieldByName("Notes").setAsString("line 1\r\nline 2\0tail"s);
+    table.post();
+    table.append(); // every field left NULL
+    table.post();
+    table.close();
+
+    table.open();
+    ASSERT_EQ(table.recordCount(), 2);
+    EXPECT_EQ(table.fieldByName("Name").asString(), "Ann\0z"s);
+    EXPECT_EQ(table.fieldByName("Age").asInteger(), -42);
+    EXPECT_EQ(table.fieldByName("Age").asString(), "-42");
+    EXPECT_TRUE(table.fieldByName("Member").asBoolean());
+    EXPECT_EQ(formatDateTime(table.fieldByName("Joined").asDateTime()), "2024-02-29 13:14:15.016");
+    EXPECT_EQ(table.fieldByName("Notes").asString(), "line 1\r\nline 2\0tail"s);
+    table.next();
+    for (const char* name : {"Name", "Age", "Member", "Joined", "Notes"})
+        EXPECT_TRUE(table.fieldByName(name).isNull()) << name;
+    EXPECT_EQ(table.fieldByName("Name").asString(), "");
+    EXPECT_EQ(table.fieldByName("Age").asInteger(), 0);
+    EXPECT_FALSE(table.fieldByName("Member").asBoolean());
+    EXPECT_EQ(table.fieldByName("Notes").asString(), "");
+    EXPECT_EQ(table.fieldByName("Joined").asDateTime(), DateTime{});
+}
+
+TEST_F(TableTest, MissingFieldRaisesTheComponentsFieldError) {
+    createTableFiles(dir.path(), peopleTable());
+    Table scripts(database, "SE3Table");
+    scripts.setTableName("People");
+    scripts.open();
+    try {
+        scripts.fieldByName("AString1");
+        FAIL() << "no error";
+    } catch (const EDatabaseError& error) {
+        EXPECT_STREQ(error.what(), "SE3Table: Field 'AString1' not found");
+    }
+    scripts.close();
+    EXPECT_THROW(scripts.fieldByName("Name"), EDatabaseError) << "a closed table has no fields";
+}
+
+TEST_F(TableTest, IndexOrdersRecordsAndFindKeyPositionsOnTheExactKey) {
+    test::writeTable(dir.path(), peopleTable(),
+                     {{{"Name", "bob"s}},
+                      {{"Name", "Carl"s}},
+                      {{"Name", "anna"s}},
+                      {{"Name", "Bob"s}, {"Age", 2LL}},
+                      {{"Name", "Bob"s}, {"Age", 1LL}}});
+    table.setIndexName("ByName");
+    table.open();
+    EXPECT_EQ(namesInOrder(table), (std::vector<std::string>{"Bob", "Bob", "Carl", "anna", "bob"}));
+
+    ASSERT_TRUE(table.findKey("Bob"));
+    EXPECT_EQ(table.fieldByName("Age").asInteger(), 2) << "the first of equal keys in record order";
+    table.next();
+    EXPECT_EQ(table.fieldByName("Age").asInteger(), 1) << "navigation goes on from the found key";
+    ASSERT_TRUE(table.findKey("anna"));
+    EXPECT_FALSE(table.findKey("ANNA"));
+    EXPECT_FALSE(table.findKey(""));
+    EXPECT_EQ(table.fieldByName("Name").asString(), "anna") << "a failed lookup does not move";
+    table.next();
+    EXPECT_EQ(table.fieldByName("Name").asString(), "bob");
+    table.next();
+    EXPECT_TRUE(table.eof());
+    EXPECT_EQ(table.fieldByName("Name").asString(), "bob") << "eof stays on the last record";
+    table.close();
+
+    table.setIndexName("ByNameNoCase");
+    table.open();
+    ASSERT_TRUE(table.findKey("ANNA"));
+    EXPECT_EQ(table.fieldByName("Name").asString(), "anna");
+    table.close();
+
+    table.setIndexName("");
+    table.open();
+    EXPECT_EQ(namesInOrder(table), (std::vector<std::string>{"bob", "Carl", "anna", "Bob", "Bob"}))
+        << "without an index, records come in the order appended";
+    EXPECT_THROW(table.findKey("bob"), EDatabaseError);
+}
+
+TEST_F(TableTest, UnknownIndexFailsTheOpen) {
+    createTableFiles(dir.path(), peopleTable());
+    table.setIndexName("SEName");
+    EXPECT_THROW(table.open(), EDatabaseError);
+    EXPECT_FALSE(table.active());
+}
+
+TEST_F(TableTest, EmptyTableReadsAsEofWithNullFields) {
+    createTableFiles(dir.path(), peopleTable());
+    table.setIndexName("ByName");
+    table.open();
+    EXPECT_TRUE(table.eof());
+    EXPECT_EQ(table.recordCount(), 0);
+    EXPECT_EQ(table.fieldByName("Name").asString(), "");
+    EXPECT_FALSE(table.findKey("x"));
+}
+
+TEST_F(TableTest, CloseAndCancelDropAnUnpostedRecord) {
+    createTableFiles(dir.path(), peopleTable());
+    table.open();
+    table.append();
+    table.fieldByName("Name").setAsString("kept");
+    table.post();
+    table.append();
+    table.fieldByName("Name").setAsString("cancelled");
+    table.cancel();
+    EXPECT_EQ(table.fieldByName("Name").asString(), "kept");
+    table.append();
+    table.fieldByName("Name").setAsString("dropped");
+    table.close();
+    table.open();
+    EXPECT_EQ(namesInOrder(table), std::vector<std::string>{"kept"});
+}
+
+TEST_F(TableTest, FieldsAreWritableOnlyOnAnAppendedRecord) {
+    test::writeTable(dir.path(), peopleTable(), {{{"Name", "a"s}}});
+    table.open();
+    EXPECT_THROW(table.fieldByName("Name").setAsString("b"), EDatabaseError);
+    EXPECT_THROW(table.post(), EDatabaseError);
+    table.append();
+    EXPECT_THROW(table.fieldByName("Age").setAsString("12x"), EConvertError);
+    EXPECT_TRUE(table.fieldByName("Age").isNull()) << "a refused value leaves the field as it was";
+}
+
+TEST_F(TableTest, ReadOnlyTableRefusesWrites) {
+    test::writeTable(dir.path(), peopleTable(), {{{"Name", "a"s}}});
+    const auto before = test::snapshot(dir.path());
+    table.setReadOnly(true);
+    table.open();
+    EXPECT_THROW(table.append(), EDatabaseError);
+    EXPECT_THROW(table.emptyTable(), EDatabaseError);
+    table.close();
+    EXPECT_EQ(test::snapshot(dir.path()), before);
+}
+
+TEST_F(TableTest, EmptyTableRemovesEveryRecordOpenOrClosed) {
+    test::writeTable(dir.path(), peopleTable(),
+                     {{{"Name", "a"s}, {"Notes", "memo"s}}, {{"Name", "b"s}}});
+    table.setExclusive(true);
+    table.emptyTable();
+    EXPECT_FALSE(table.active());
+    table.setExclusive(false);
+    table.open();
+    EXPECT_EQ(table.recordCount(), 0);
+    table.append();
+    table.fieldByName("Name").setAsString("c");
+    table.post();
+    EXPECT_EQ(namesInOrder(table), std::vector<std::string>{"c"});
+    EXPECT_EQ(table.fieldByName("Notes").asString(), "") << "old memos are gone with their records";
+    table.emptyTable();
+    EXPECT_TRUE(table.active());
+    EXPECT_EQ(table.recordCount(), 0);
+}
+
+TEST_F(TableTest, RolledBackTransactionLeavesNoRecord) {
+    test::writeTable(dir.path(), peopleTable(), {{{"Name", "a"s}}});
+    table.open();
+    table.startTransaction();
+    table.append();
+    table.fieldByName("Name").setAsString("b");
+    table.post();
+    EXPECT_EQ(table.recordCount(), 2);
+    table.rollback();
+    EXPECT_EQ(namesInOrder(table), std::vector<std::string>{"a"});
+    table.close();
+    table.open();
+    EXPECT_EQ(namesInOrder(table), std::vector<std::string>{"a"});
+}
+
+TEST_F(TableTest, SettingsChangeOnlyWhileClosed) {
+    createTableFiles(dir.path(), peopleTable());
+    table.open();
+    EXPECT_THROW(table.setExclusive(true), EDatabaseError);
+    EXPECT_THROW(table.setTableName("Other"), EDatabaseError);
+    EXPECT_THROW(database.setDirectory("/"), EDatabaseError) << "connected by the open";
+}
+
+TEST_F(TableTest, EncipheredTableTakesWritesAndStaysEnciphered) {
+    test::writeTable(dir.path(), peopleTable(), {{{"Name", "first"s}}}, "pw-1");
+    session.addPassword("pw-1");
+    table.open();
+    table.append();
+    table.fieldByName("Name").setAsString("second-visible-marker");
+    table.fieldByName("Notes").setAsString("memo-visible-marker");
+    table.post();
+    table.close();
+    for (const auto& [name, bytes] : test::snapshot(dir.path())) {
+        EXPECT_EQ(bytes.find("visible-marker"), std::string::npos) << name;
+        EXPECT_EQ(bytes.rfind("TDMKSEAL", 0), 0u) << name;
+    }
+    table.setIndexName("ByName");
+    table.open();
+    ASSERT_TRUE(table.findKey("second-visible-marker"));
+    EXPECT_EQ(table.fieldByName("Notes").asString(), "memo-visible-marker");
+    EXPECT_EQ(table.recordCount(), 2);
+}
+
+TEST(TableCreation, RefusesNamesThatAreNoIdentifiers) {
+    test::TempDir dir;
+    const TableDef bad[] = {
+        {"Bad Name", {{"A", FieldKind::Text}}, {}},
+        {"T", {{"A\"; DROP", FieldKind::Text}}, {}},
+        {"T", {{"A", FieldKind::Text}, {"a", FieldKind::Integer}}, {}},
+        {"T", {{"A", FieldKind::Memo}}, {}},
+        {"T", {{"A", FieldKind::Text}}, {{"I", "B", false}}},
+    };
+    for (const TableDef& definition : bad)
+        EXPECT_THROW(createTableFiles(dir.path(), definition), EDatabaseError) << definition.name;
+    EXPECT_TRUE(test::snapshot(dir.path()).empty());
+}
+
+TEST(DatabaseConnect, FailsForAMissingDirectory) {
+    Session session;
+    Database database(session);
+    database.setDirectory("/nonexistent/tidemark-folder");
+    EXPECT_THROW(database.connect(), EDatabaseError);
+    EXPECT_FALSE(database.connected());
+}
+
+} // namespace

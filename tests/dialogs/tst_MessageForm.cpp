@@ -3,7 +3,9 @@
 #include "dialogs/Look.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/MessageUnit2.h"
+#include "platform/Registry.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include <memory>
 
@@ -50,6 +52,22 @@ std::unique_ptr<TMessageForm> shownForm(int kind, const QString& message = QStri
     if (!QTest::qWaitForWindowExposed(form.get()))
         qFatal("the message dialog did not show");
     return form;
+}
+
+// A hive holding the do-not-show key (with one value of another message) or lacking it.
+std::filesystem::path writeHive(const test::TempDir& folder, bool withShowKey) {
+    const auto path = folder / "hklm.reg";
+    test::writeFile(path, withShowKey ? "REGEDIT4\n\n[Software\\Veltrami\\MsgShow]\n"
+                                        "\"Other\"=\"false\"\n"
+                                      : "REGEDIT4\n\n[Software\\Veltrami\\Network]\n");
+    return path;
+}
+
+std::string storedChoice(const std::filesystem::path& hive, const char* valueName) {
+    Registry registry(hive);
+    if (!registry.OpenKey("Software\\Veltrami\\MsgShow"))
+        return "<no key>";
+    return registry.ValueExists(valueName) ? registry.ReadString(valueName) : "<no value>";
 }
 
 bool anyMessageFormOpen() {
@@ -201,6 +219,49 @@ private slots:
         form->hide();
         form->show();
         QVERIFY(!checkBox(form.get())->isChecked());
+    }
+
+    void checkBoxStoresTheChoiceOnEveryClick() {
+        const test::TempDir folder;
+        const auto hive = writeHive(folder, true);
+        const test::ScopedHive scopedHive(hive.string());
+        const auto form = shownForm(mbOK, QStringLiteral("Hi"), QStringLiteral("FirstRun"));
+        QCOMPARE(storedChoice(hive, "FirstRun"), std::string("<no value>"));
+        QTest::mouseClick(checkBox(form.get()), Qt::LeftButton);
+        QCOMPARE(storedChoice(hive, "FirstRun"), std::string("false"));
+        QTest::mouseClick(checkBox(form.get()), Qt::LeftButton);
+        QCOMPARE(storedChoice(hive, "FirstRun"), std::string("true"));
+        QCOMPARE(storedChoice(hive, "Other"), std::string("false"));
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QVERIFY(form->isVisible());
+    }
+
+    void layoutUnticksWithoutStoring() {
+        const test::TempDir folder;
+        const auto hive = writeHive(folder, true);
+        const test::ScopedHive scopedHive(hive.string());
+        const auto form = shownForm(mbOK, QStringLiteral("Hi"), QStringLiteral("FirstRun"));
+        checkBox(form.get())->setChecked(true);
+        form->LayoutButtons();
+        QVERIFY(!checkBox(form.get())->isChecked());
+        QCOMPARE(storedChoice(hive, "FirstRun"), std::string("<no value>"));
+    }
+
+    void missingKeyIsShownAsRegistryErrorAndTheDialogStaysOpen() {
+        const test::TempDir folder;
+        const auto hive = writeHive(folder, false);
+        const test::ScopedHive scopedHive(hive.string());
+        const std::string before = test::readFile(hive);
+        const auto form = shownForm(mbOKCancel, QStringLiteral("Hi"), QStringLiteral("FirstRun"));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(checkBox(form.get()), Qt::LeftButton);
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, QStringLiteral("Tidemark"));
+        QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        QCOMPARE(shown[0].text, QStringLiteral("Failed to set data for 'FirstRun'"));
+        QVERIFY(form->isVisible());
+        QCOMPARE(test::readFile(hive), before);
     }
 
     void longMessageScrollsAndEveryShowStartsAtTheTop() {

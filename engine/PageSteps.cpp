@@ -1,13 +1,17 @@
 #include "engine/PageSteps.h"
 
+#include "engine/ByteSetFinder.h"
 #include "engine/ResultMarking.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace tidemark {
 
 namespace {
+
+using text::ByteSetFinder;
 
 constexpr std::string_view closingTag = "</html>";
 constexpr std::string_view cutFromStart = "[START]";
@@ -34,35 +38,59 @@ std::size_t closingTagPosition(std::string_view page) {
     return 0;
 }
 
+// Moves the stretches between the bytes that `drop` finds down to `kept`, dropping those bytes.
+std::size_t compactWithout(std::string& page, std::size_t limit, std::string_view drop) {
+    ByteSetFinder finder(std::string_view(page).substr(0, limit), drop);
+    std::size_t kept = 0;
+    for (std::size_t from = 0; from < limit;) {
+        const std::size_t stop = finder.next(from);
+        std::memmove(page.data() + kept, page.data() + from, stop - from);
+        kept += stop - from;
+        from = stop + 1;
+    }
+    return kept;
+}
+
+char decodedEscape(std::string_view escape) {
+    if (escape == "%2E")
+        return '.';
+    if (escape == "%3A")
+        return ':';
+    if (escape == "%2F")
+        return '/';
+    return '\0';
+}
+
+// Decodes "%2E", "%3A" and "%2F" in page[0, limit) in place; returns the new length of that part.
+std::size_t decodeEscapes(std::string& page, std::size_t limit) {
+    ByteSetFinder percent(std::string_view(page).substr(0, limit), "%");
+    std::size_t kept = 0;
+    std::size_t from = 0;
+    while (from < limit) {
+        std::size_t at = percent.next(from);
+        const char decoded =
+            limit - at >= 3 ? decodedEscape(std::string_view(page).substr(at, 3)) : '\0';
+        const std::size_t stretchEnd = decoded != '\0' ? at : std::min(at + 1, limit);
+        std::memmove(page.data() + kept, page.data() + from, stretchEnd - from);
+        kept += stretchEnd - from;
+        from = stretchEnd;
+        if (decoded != '\0') {
+            page[kept++] = decoded;
+            from = at + 3;
+        }
+    }
+    return kept;
+}
+
 // Removes every line feed, carriage return and tab, then decodes "%2E", "%3A" and "%2F", all in
 // front of the first NUL byte. Done in place in two sweeps: the six replacements the script
 // format describes give the same text, since no decoded character can start or complete another
 // escape and only the removals can join one.
 void cleanUp(std::string& page) {
     const std::size_t limit = marking::searchableLength(page);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < limit; ++i)
-        if (page[i] != '\n' && page[i] != '\r' && page[i] != '\t')
-            page[kept++] = page[i];
-    const std::size_t stripped = kept;
-    kept = 0;
-    for (std::size_t i = 0; i < stripped; ++i) {
-        char c = page[i];
-        if (c == '%' && stripped - i >= 3) {
-            const char a = page[i + 1];
-            const char b = page[i + 2];
-            const char decoded = a == '2' && b == 'E'   ? '.'
-                                 : a == '3' && b == 'A' ? ':'
-                                 : a == '2' && b == 'F' ? '/'
-                                                        : '\0';
-            if (decoded != '\0') {
-                c = decoded;
-                i += 2;
-            }
-        }
-        page[kept++] = c;
-    }
-    page.erase(kept, limit - kept);
+    const std::size_t stripped = compactWithout(page, limit, "\n\r\t");
+    const std::size_t decoded = decodeEscapes(page, stripped);
+    page.erase(decoded, limit - decoded);
 }
 
 void cutInPlace(std::string_view startKey, std::string_view endKey, std::string& page) {

@@ -1,5 +1,6 @@
 #include "engine/Text.h"
 
+#include "engine/ByteSetFinder.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -114,9 +115,10 @@ void LineList::setText(std::string_view text) {
 LineList splitLines(std::string_view text) {
     const std::string_view visible = searchable(text);
     LineList list;
+    ByteSetFinder breaks(visible, "\r\n");
     std::size_t start = 0;
     while (start < visible.size()) {
-        const std::size_t end = std::min(visible.find_first_of("\r\n", start), visible.size());
+        const std::size_t end = breaks.next(start);
         list.add(std::string(visible.substr(start, end - start)));
         if (end == visible.size())
             break;

@@ -319,19 +319,24 @@ std::string markedByTheRules(std::string page, const std::string& markerTemplate
     return page;
 }
 
+// Up to `maxLength` characters of `alphabet`, with a NUL byte now and then.
+std::string randomPage(std::mt19937& random, std::string_view alphabet, std::size_t maxLength) {
+    std::string page;
+    const std::size_t length = random() % maxLength;
+    for (std::size_t i = 0; i < length; ++i)
+        page += random() % 45 == 0 ? '\0' : alphabet[random() % alphabet.size()];
+    return page;
+}
+
 } // namespace
 
 TEST(SplitPageIntoChunks, MarksAsTheStepByStepRulesDoOnRandomPages) {
     const std::vector<std::string> templates = {
         "<~*~*~*~*>", "", "~*~*~*~*>", "<a~*~*false~*~*", "1~*~*~*~*", "<~*~*~*~*1", "aa~*~*false",
     };
-    const std::string alphabet = "<>a1234567890-";
     std::mt19937 random(12345);
     for (int round = 0; round < 3000; ++round) {
-        std::string page;
-        const std::size_t length = random() % 40;
-        for (std::size_t i = 0; i < length; ++i)
-            page += random() % 50 == 0 ? '\0' : alphabet[random() % alphabet.size()];
+        const std::string page = randomPage(random, "<>a1234567890-", 40);
         const std::string& markerTemplate = templates[random() % templates.size()];
         const int ordinal = 1 + static_cast<int>(random() % 12);
         const bool tagFirst = random() % 4 == 0;
@@ -355,4 +360,21 @@ TEST(SplitPageIntoChunks, ThePollRunFormUsesTheRunState) {
     EXPECT_EQ(state.PreviousPage, sep + "top\n" + sep + "C\n" + sep + "D");
     EXPECT_EQ(state.RankCounter, 3);
     EXPECT_TRUE(state.PageText.empty());
+}
+
+TEST(SplitPageIntoChunks, CleansUpAsTheSixReplacementsDoOnRandomPages) {
+    std::mt19937 random(777);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string page = randomPage(random, "%23AEFae\r\n\t x", 30);
+        std::string expected = page;
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"\n", ""},
+                                       {"\r", ""},
+                                       {"\t", ""},
+                                       {"%2E", "."},
+                                       {"%3A", ":"},
+                                       {"%2F", "/"}})
+            expected = text::replaceEvery(expected, from, to);
+        const PageChunks chunks = split(page, {"never~*~*false~*~*"}, 1);
+        ASSERT_EQ(chunks.PreviousPage, expected) << '"' << page << '"';
+    }
 }

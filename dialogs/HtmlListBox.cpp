@@ -45,6 +45,8 @@ int HtmlListBox::count() const {
 }
 
 QLabel* HtmlListBox::item(int index) const {
+    if (index < 0 || index >= count())
+        return nullptr;
     return qobject_cast<QLabel*>(column_->itemAt(index)->widget());
 }
 

@@ -14,9 +14,10 @@ class HtmlListBox final : public QScrollArea {
 public:
     explicit HtmlListBox(QWidget* parent = nullptr);
 
-    // Adds an item; an indented item is shown as a bullet point of a list.
+    // Adds an item; a bullet item is shown indented, as a point of a list.
     QLabel* addItem(const QString& html, bool bullet = false);
     int count() const;
+    // The item's label; nullptr outside 0 to count() - 1.
     QLabel* item(int index) const;
 
 private:

@@ -120,16 +120,16 @@ void TMessageForm::placeButtonsVertically(int clientHeight) {
 }
 
 void TMessageForm::LayoutButtons() {
-    const auto kinds = messageButtonsOf(buttonKind_);
+    const auto specs = messageButtonsOf(buttonKind_);
     const std::array<QPushButton*, 3> buttons{JvXPButton1, JvXPButton2, JvXPButton3};
     int visible = 0;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         QPushButton* button = buttons[i];
-        const auto& kind = kinds[i];
-        button->setVisible(kind.has_value());
-        button->setProperty(kCodeProperty, kind ? kind->code : kHiddenButtonCode);
-        if (kind) {
-            button->setText(QString::fromLatin1(kind->caption));
+        const auto& spec = specs[i];
+        button->setVisible(spec.has_value());
+        button->setProperty(kCodeProperty, spec ? spec->code : kHiddenButtonCode);
+        if (spec) {
+            button->setText(QString::fromLatin1(spec->caption));
             ++visible;
         }
     }

@@ -1,0 +1,191 @@
+#include "RemoteUpdateRun.h"
+
+#include "platform/Conversion.h"
+#include "update/TableArchiveExtractor.h"
+#include "update/UpdateProgress.h"
+
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+namespace tidemark::update {
+
+namespace {
+
+struct TableArchive {
+    const char* archive;
+    const char* member;
+    const char* status;
+};
+
+constexpr TableArchive tableArchives[] = {
+    {"SE3DAT.ZIP", "SE3.DAT", "Getting SE3 Table"},
+    {"SE3IDX.ZIP", "SE3.IDX", "Getting SE3 Index"},
+    {"SE3BLB.ZIP", "SE3.BLB", "Getting SE3 Memos"},
+};
+
+constexpr const char* listedArchive = "SE3DAT.ZIP";
+
+} // namespace
+
+RemoteUpdateRun::RemoteUpdateRun(UpdateWindow& window, FtpSession& ftp)
+    : window_(window), IdFTP1(ftp) {
+    IdFTP1.setOnWork([this](WorkMode mode, long long count) { IdFTP1Work(mode, count); });
+}
+
+void RemoteUpdateRun::JvXPButton1Click() {
+    begin();
+    // The accessor keeps the Network key open for the whole run, as the marker is read late.
+    Registry registry;
+    try {
+        readFolders(registry);
+        readNetworkSettings(registry);
+        addMemoLine("Connecting to Veltrami ftp site");
+        update(registry);
+        disconnect();
+    } catch (...) {
+        // Settings that cannot be read, or a failed quit: the error goes on to the application's
+        // exception display, but the window must not stay locked.
+        restoreWindow();
+        throw;
+    }
+    addMemoLine("Done");
+    restoreWindow();
+}
+
+void RemoteUpdateRun::begin() {
+    window_.setBusyCursor(true);
+    window_.setProgress(0);
+    window_.setRunEnabled(false);
+    window_.setCloseEnabled(false);
+    window_.clearMemo();
+    addMemoLine("Wait...");
+}
+
+void RemoteUpdateRun::readFolders(Registry& registry) {
+    registry.OpenKey(FileLocationsKey);
+    DataFolder = registry.ReadString("DataFolder");
+    ExeFolder = registry.ReadString("ExeFolder");
+    registry.CloseKey();
+}
+
+void RemoteUpdateRun::readNetworkSettings(Registry& registry) {
+    registry.OpenKey(NetworkKey);
+    IdSocksInfo1.authentication = IsTrueText(registry.ReadString("ProxyAuth"));
+    IdSocksInfo1.host = registry.ReadString("ProxyHost");
+    IdSocksInfo1.password = registry.ReadString("ProxyPassword");
+    IdSocksInfo1.port = StrToInt(registry.ReadString("ProxyPort"));
+    IdSocksInfo1.username = registry.ReadString("ProxyUserName");
+
+    FtpSettings settings;
+    settings.username = registry.ReadString("FTPTDUserName");
+    settings.password = registry.ReadString("FTPTDPassword");
+    settings.host = registry.ReadString("FTPHost");
+    settings.port = StrToInt(registry.ReadString("FTPPort"));
+    settings.recvBufferSize = StrToInt(registry.ReadString("FTPRecvBuff"));
+    settings.sendBufferSize = StrToInt(registry.ReadString("FTPSendBuff"));
+    settings.transferType =
+        registry.ReadString("FTPTrsfrType") == "0" ? TransferType::ASCII : TransferType::Binary;
+    settings.readTimeoutMs = StrToInt(registry.ReadString("FTPReadTimeout"));
+    IdFTP1.configure(settings);
+}
+
+// From the connect to the installation of the table files every failure is reported in the memo
+// and the run goes on to disconnect.
+void RemoteUpdateRun::update(Registry& registry) {
+    try {
+        IdFTP1.connect(StrToInt(registry.ReadString("FTPReadTimeout")));
+        addMemoLine("Connected");
+        addMemoLine("Retrieving file information");
+        IdFTP1.changeDir(registry.ReadString("FTPHostPath"));
+        TransferSize = IdFTP1.size(listedArchive);
+        const FtpListing listing = IdFTP1.list(listedArchive);
+        if (listing.empty()) {
+            addMemoLine("No Files found to download.");
+            return;
+        }
+        // A missing marker reads as the empty text, which no entry equals.
+        if (registry.ReadString("FTPLastSE3") == listing.firstEntry()) {
+            addMemoLine("Scripts current");
+            return;
+        }
+        downloadArchives();
+        installTables(listing.firstEntry());
+    } catch (const std::exception& error) {
+        reportFailure(error.what());
+    }
+}
+
+void RemoteUpdateRun::downloadArchives() {
+    for (const TableArchive& table : tableArchives) {
+        std::error_code ignored;
+        std::filesystem::remove(inDataFolder(table.archive), ignored);
+    }
+    TransferSize = IdFTP1.size(tableArchives[0].archive);
+    addMemoLine(tableArchives[0].status);
+    download(tableArchives[0].archive);
+    window_.setProgress(0);
+    addMemoLine(tableArchives[1].status);
+    TransferSize = IdFTP1.size(tableArchives[1].archive);
+    download(tableArchives[1].archive);
+    window_.setProgress(0);
+    addMemoLine(tableArchives[2].status);
+    TransferSize = IdFTP1.size(tableArchives[2].archive);
+    download(tableArchives[2].archive);
+}
+
+void RemoteUpdateRun::download(const char* archive) {
+    IdFTP1.get(archive, inDataFolder(archive));
+}
+
+// The marker is stored only once the three table files are in place: stored earlier, a failed
+// extraction would make every later run report the scripts as current and never fetch them again.
+void RemoteUpdateRun::installTables(const std::string& entry) {
+    addMemoLine("Decompressing new data");
+    std::vector<ArchiveMember> members;
+    for (const TableArchive& table : tableArchives)
+        members.push_back({inDataFolder(table.archive), table.member});
+    try {
+        extractTogether(members, DataFolder);
+    } catch (const EExtractError& error) {
+        window_.showWarning(error.message());
+        addMemoLine("Decompressing FAILED " + error.message());
+        return;
+    }
+    WriteMachineString(NetworkKey, "FTPLastSE3", entry);
+}
+
+void RemoteUpdateRun::reportFailure(const std::string& message) {
+    window_.setBusyCursor(false);
+    addMemoLine("Connect FAILED " + message);
+    window_.setCloseEnabled(true);
+    addMemoLine("FAILED to Disconnect");
+}
+
+void RemoteUpdateRun::disconnect() {
+    if (!IdFTP1.connected())
+        return;
+    addMemoLine("Disconnecting");
+    IdFTP1.quit();
+}
+
+void RemoteUpdateRun::restoreWindow() {
+    window_.setRunEnabled(true);
+    window_.setCloseEnabled(true);
+    window_.setBusyCursor(false);
+}
+
+void RemoteUpdateRun::IdFTP1Work(WorkMode mode, long long count) {
+    if (mode == WorkMode::Read)
+        window_.setProgress(progressPosition(count, TransferSize));
+}
+
+std::string RemoteUpdateRun::WriteMachineString(const std::string& keyPath, const std::string& name,
+                                                const std::string& value) {
+    Registry registry;
+    registry.OpenKey(keyPath);
+    registry.WriteString(name, value);
+    return value;
+}
+
+} // namespace tidemark::update

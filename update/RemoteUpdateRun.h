@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/Registry.h"
+#include "update/FtpSession.h"
+#include "update/UpdateWindow.h"
+
+#include <string>
+
+namespace tidemark::update {
+
+// The SOCKS settings the run reads with the FTP values. No connection uses them (the FTP
+// connection is always direct), but reading them keeps a bad ProxyPort stopping the run.
+struct SocksInfo {
+    bool authentication = false; // user name and password when true, none when false
+    std::string host;
+    std::string password;
+    int port = 0;
+    std::string username;
+};
+
+// The script update behind the update window's "Run" button: it reads the folder and network
+// settings, asks the update server for the listing line of the script table's record archive,
+// and when that line differs from the one stored at the last update, downloads the three table
+// archives, unpacks the table files into the data folder and stores the new line. Everything is
+// reported through the window.
+class RemoteUpdateRun final {
+public:
+    static constexpr const char* FileLocationsKey = "Software\\Veltrami\\File Locations";
+    static constexpr const char* NetworkKey = "Software\\Veltrami\\Network";
+
+    // `ftp` is the window's FTP client; its progress events go to IdFTP1Work.
+    RemoteUpdateRun(UpdateWindow& window, FtpSession& ftp);
+
+    // The run. An error in reading the settings or in quitting leaves it (for the application's
+    // exception display) after the window's buttons and cursor have been restored.
+    void JvXPButton1Click();
+
+    // The FTP client's progress: moves the bar by the bytes read against TransferSize.
+    void IdFTP1Work(WorkMode mode, long long count);
+
+    // Writes a text value under a key of HKEY_LOCAL_MACHINE that must already exist; raises
+    // ERegistryException("Failed to set data for '<name>'") when it cannot. Returns the value.
+    static std::string WriteMachineString(const std::string& keyPath, const std::string& name,
+                                          const std::string& value);
+
+    // Set by the run before the listing and before each download: the size the server reported,
+    // or -1.
+    int transferSize() const { return TransferSize; }
+    // The folders the last run read; empty before the first run.
+    const std::string& dataFolder() const { return DataFolder; }
+    const std::string& exeFolder() const { return ExeFolder; }
+    const SocksInfo& socksInfo() const { return IdSocksInfo1; }
+
+private:
+    void begin();
+    void readFolders(Registry& registry);
+    void readNetworkSettings(Registry& registry);
+    void update(Registry& registry);
+    void downloadArchives();
+    void download(const char* archive);
+    void installTables(const std::string& entry);
+    void reportFailure(const std::string& message);
+    void disconnect();
+    void restoreWindow();
+    void addMemoLine(const std::string& text) { window_.addMemoLine(text); }
+    std::string inDataFolder(const char* name) const { return DataFolder + name; }
+
+    UpdateWindow& window_;
+    FtpSession& IdFTP1;
+    SocksInfo IdSocksInfo1;
+    int TransferSize = 0;
+    std::string DataFolder;
+    std::string ExeFolder;
+};
+
+} // namespace tidemark::update

@@ -47,25 +47,6 @@ void cutHead(std::string& page) {
         text::deleteChars(page, 1, static_cast<long long>(first) - 1);
 }
 
-// The marking exactly as the page changes: every search starts at the page's first character and
-// sees the separators inserted so far. Ends because each pass removes the marker's characters
-// that are neither "*" nor "~".
-std::string markStepwise(std::string page, const MarkerShape& shape, long long ordinal,
-                         bool tagFirst) {
-    if (tagFirst)
-        text::insertText(InsertedSeparator, page, 1);
-    std::string marker = shape.markerFor(ordinal);
-    for (std::size_t at = text::firstPos(marker, page); at != 0;
-         at = text::firstPos(marker, page)) {
-        text::insertText(InsertedSeparator, page, static_cast<long long>(at));
-        text::deleteChars(page, static_cast<long long>(text::firstPos(marker, page)),
-                          static_cast<long long>(marker.size()));
-        marker = shape.markerFor(++ordinal);
-    }
-    cutHead(page);
-    return page;
-}
-
 // Marks results on the page as fetched, remembering which stretches become separators, and
 // builds the marked page once at the end. A marker without "*" and "~" can never match text of an
 // inserted separator, so its first occurrence in the changing page is always its first occurrence
@@ -215,6 +196,23 @@ MarkerShape shapeOf(std::string_view markerTemplate) {
     const std::size_t close = text::firstPos(delimiter, rest);
     shape.suffix = rest.substr(std::min(close + 3, rest.size()));
     return shape;
+}
+
+// Ends because each pass removes the marker's characters that are neither "*" nor "~".
+std::string markStepwise(std::string page, const MarkerShape& shape, long long ordinal,
+                         bool tagFirst) {
+    if (tagFirst)
+        text::insertText(InsertedSeparator, page, 1);
+    std::string marker = shape.markerFor(ordinal);
+    for (std::size_t at = text::firstPos(marker, page); at != 0;
+         at = text::firstPos(marker, page)) {
+        text::insertText(InsertedSeparator, page, static_cast<long long>(at));
+        text::deleteChars(page, static_cast<long long>(text::firstPos(marker, page)),
+                          static_cast<long long>(marker.size()));
+        marker = shape.markerFor(++ordinal);
+    }
+    cutHead(page);
+    return page;
 }
 
 std::string markResults(std::string page, const MarkerShape* shape, long long ordinal,

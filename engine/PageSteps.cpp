@@ -67,7 +67,7 @@ std::size_t decodeEscapes(std::string& page, std::size_t limit) {
     std::size_t kept = 0;
     std::size_t from = 0;
     while (from < limit) {
-        std::size_t at = percent.next(from);
+        const std::size_t at = percent.next(from);
         const char decoded =
             limit - at >= 3 ? decodedEscape(std::string_view(page).substr(at, 3)) : '\0';
         const std::size_t stretchEnd = decoded != '\0' ? at : std::min(at + 1, limit);

@@ -14,22 +14,25 @@ namespace {
 constexpr std::string_view delimiter = "~*~*";
 constexpr std::string_view noNumberFlag = "false";
 
+// The characters of an inserted separator. No template line holds a line feed, but a marker that
+// did would meet the separators' line feeds like their stars and tildes.
+constexpr std::string_view separatorChars = "\n*~";
+
 bool holdsSeparatorChar(std::string_view s) {
-    return s.find_first_of("*~") != std::string_view::npos;
+    return s.find_first_of(separatorChars) != std::string_view::npos;
 }
 
 bool holdsOtherChar(std::string_view s) {
-    return s.find_first_not_of("*~") != std::string_view::npos;
+    return s.find_first_not_of(separatorChars) != std::string_view::npos;
 }
 
-// A marker that holds "*" or "~" next to other characters can be found overlapping the separators
-// already inserted; it is marked on the page as it changes, step by step.
+// A marker that holds separator characters next to other characters can be found overlapping the
+// separators already inserted; it is marked on the page as it changes, step by step.
 bool needsStepwiseMarking(const MarkerShape& shape) {
-    const bool separatorChars =
-        holdsSeparatorChar(shape.prefix) || holdsSeparatorChar(shape.suffix);
-    const bool otherChars =
+    const bool separatorLike = holdsSeparatorChar(shape.prefix) || holdsSeparatorChar(shape.suffix);
+    const bool otherLike =
         shape.numbered || holdsOtherChar(shape.prefix) || holdsOtherChar(shape.suffix);
-    return separatorChars && otherChars;
+    return separatorLike && otherLike;
 }
 
 std::size_t findFrom(std::string_view haystack, std::string_view needle, std::size_t from) {

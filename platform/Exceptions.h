@@ -7,10 +7,16 @@ namespace tidemark {
 
 // The root of every error the program raises itself. The message is the exact text a user sees;
 // the application's exception display shows it unchanged (bar one appended full stop).
+// The message is kept whole: texts quoted from pages or settings may hold NUL bytes, which what()
+// would cut off.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string message() const { return what(); }
+    explicit Exception(const std::string& message)
+        : std::runtime_error(message), message_(message) {}
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 // A single character read or written outside 1..length.

@@ -43,9 +43,7 @@ TEST_P(StrToIntRefuses, WithTheConversionError) {
         StrToInt(text);
         ADD_FAILURE() << "no error for '" << text << "'";
     } catch (const EConvertError& error) {
-        // An exception's message is a C string: a NUL in the text ends it there.
-        const std::string expected = "'" + text + "' is not a valid integer value";
-        EXPECT_EQ(error.message(), expected.c_str());
+        EXPECT_EQ(error.message(), "'" + text + "' is not a valid integer value");
     }
 }
 

@@ -105,6 +105,11 @@ void ScriptedFtpServer::setReplyAndClose(const std::string& commandPrefix,
     replies_.push_back({commandPrefix, replyBytes, true});
 }
 
+void ScriptedFtpServer::setReplyDelay(const std::string& commandPrefix, int milliseconds) {
+    std::lock_guard lock(mutex_);
+    delays_[commandPrefix] = milliseconds;
+}
+
 void ScriptedFtpServer::breakTransfer(const std::string& name, std::size_t bytes) {
     std::lock_guard lock(mutex_);
     breaks_[name] = bytes;
@@ -175,6 +180,15 @@ void ScriptedFtpServer::serveSession(int control) {
 bool ScriptedFtpServer::answer(int control, const std::string& command) {
     std::unique_lock lock(mutex_);
     commands_.push_back(command);
+    for (const auto& [prefix, milliseconds] : delays_) {
+        if (startsWith(command, prefix)) {
+            const int delay = milliseconds;
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            lock.lock();
+            break;
+        }
+    }
     for (const CannedReply& reply : replies_) {
         if (startsWith(command, reply.prefix)) {
             sendAll(control, reply.bytes);

@@ -36,6 +36,9 @@ public:
     void setReply(const std::string& commandPrefix, const std::string& replyBytes);
     // As setReply, then closes the control connection.
     void setReplyAndClose(const std::string& commandPrefix, const std::string& replyBytes);
+    // The server waits this long before it answers a command that begins with `commandPrefix`,
+    // so a test can act while the client waits.
+    void setReplyDelay(const std::string& commandPrefix, int milliseconds);
     // RETR of `name` sends only the first `bytes` bytes, then resets the data connection and
     // replies that the transfer was aborted.
     void breakTransfer(const std::string& name, std::size_t bytes);
@@ -76,6 +79,7 @@ private:
     };
     std::vector<CannedReply> replies_;
     std::map<std::string, std::size_t> breaks_;
+    std::map<std::string, int> delays_;
     std::string transferEndReply_ = "226 Transfer complete.\r\n";
     std::string dataSource_;
     std::vector<std::string> commands_;

@@ -35,7 +35,9 @@ struct PageChunks {
 // the cuts, marks every result with the first template whose marker occurs for `rankCounter`,
 // drops the page head and splits the rest into chunks. With no template at all it shows "There was
 // a problem with Search Engine script file on " and the engine's Name, captioned "Error", through
-// `messages`, then goes on without markers.
+// `messages`, then goes on without markers. A marker made only of "*" and "~" is looked for in the
+// page's own text alone, never inside or across the separators already inserted: each of its
+// occurrences is marked once, from left to right, and every separator stays whole.
 PageChunks SplitPageIntoChunks(std::string page, const SE3Record& script,
                                const text::LineList& templates, int rankCounter,
                                MessageBoxHost& messages);

@@ -19,14 +19,12 @@ std::string_view searchable(std::string_view text) {
 }
 
 // Zero-based offset of the first occurrence of `pattern` in `haystack` at or after `from`, or npos.
+// string_view::find looks for the pattern's first byte with memchr and compares from there, which
+// is several times faster than memmem on page texts, where that byte is mostly rare.
 std::size_t findFrom(std::string_view haystack, std::string_view pattern, std::size_t from) {
     if (pattern.empty() || from >= haystack.size() || haystack.size() - from < pattern.size())
         return std::string_view::npos;
-    const void* hit =
-        memmem(haystack.data() + from, haystack.size() - from, pattern.data(), pattern.size());
-    return hit == nullptr
-               ? std::string_view::npos
-               : static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data());
+    return haystack.find(pattern, from);
 }
 
 bool inText(std::string_view text, long long position) {
@@ -41,6 +39,38 @@ std::size_t initialCapacity(std::size_t textLength, std::size_t patternLength,
         static_cast<unsigned long long>(textLength) * replacementLength / patternLength;
     return static_cast<std::size_t>(std::min<unsigned long long>(scaled, 10ULL * textLength));
 }
+
+// The result of ReplacePattern. It is sized once from the lengths and grows to one and a half times
+// the size needed when a replacement does not fit. Reserving (rather than resizing) leaves the
+// bytes uncleared, which matters when the first estimate lies far above the result.
+class ReplaceBuffer final {
+public:
+    explicit ReplaceBuffer(std::size_t capacity) { text_.reserve(capacity); }
+
+    void ensureRoom(std::size_t more) {
+        const std::size_t needed = text_.size() + more;
+        if (needed > text_.capacity())
+            grow(needed + needed / 2);
+    }
+    void ensureRoomExactly(std::size_t more) {
+        if (text_.size() + more > text_.capacity())
+            grow(text_.size() + more);
+    }
+    void append(std::string_view piece) { text_.append(piece); }
+    // The result at its exact length.
+    std::string take() { return std::move(text_); }
+
+private:
+    // A fresh string honours the requested capacity exactly; reserve() on a full one may double.
+    void grow(std::size_t capacity) {
+        std::string bigger;
+        bigger.reserve(capacity);
+        bigger.append(text_);
+        text_.swap(bigger);
+    }
+
+    std::string text_;
+};
 
 } // namespace
 
@@ -147,34 +177,24 @@ std::string ReplacePattern(std::string_view text, std::string_view pattern,
     // Occurrences must end before the first NUL byte of the (search copy of the) text.
     searchText = searchable(searchText);
 
-    std::string result(initialCapacity(text.size(), pattern.size(), replacement.size()), '\0');
-    std::size_t used = 0;
-    auto append = [&](std::string_view piece) {
-        std::memcpy(result.data() + used, piece.data(), piece.size());
-        used += piece.size();
-    };
-
+    ReplaceBuffer result(initialCapacity(text.size(), pattern.size(), replacement.size()));
     std::size_t current = 0;
     while (text.size() - current >= pattern.size()) {
         const std::size_t hit = findFrom(searchText, searchPattern, current);
         if (hit == std::string_view::npos)
             break;
         const std::string_view stretch = text.substr(current, hit - current);
-        const std::size_t needed = used + stretch.size() + replacement.size();
-        if (needed > result.size())
-            result.resize(needed + needed / 2);
-        append(stretch);
-        append(replacement);
+        result.ensureRoom(stretch.size() + replacement.size());
+        result.append(stretch);
+        result.append(replacement);
         current = hit + pattern.size();
         if (!flags.everyOccurrence)
             break;
     }
     const std::string_view rest = text.substr(current);
-    if (used + rest.size() > result.size())
-        result.resize(used + rest.size());
-    append(rest);
-    result.resize(used);
-    return result;
+    result.ensureRoomExactly(rest.size());
+    result.append(rest);
+    return result.take();
 }
 
 } // namespace tidemark::text

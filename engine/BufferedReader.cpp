@@ -35,6 +35,7 @@ bool BufferedReader::fill() {
             bytes[i] &= 0x7F;
     }
     end_ += received;
+    receivedTotal_ += received;
     return true;
 }
 

@@ -41,6 +41,8 @@ public:
     bool drainedAndClosed();
     // Nothing received is waiting in the buffer.
     bool bufferEmpty() const { return begin_ == end_; }
+    // Every byte taken from the stream so far.
+    std::size_t receivedTotal() const { return receivedTotal_; }
 
 private:
     // Reads more into the buffer; false when the peer has closed.
@@ -56,6 +58,7 @@ private:
     int timeoutMs_ = 0;
     bool asciiFilter_ = false;
     bool closed_ = false;
+    std::size_t receivedTotal_ = 0;
 };
 
 } // namespace tidemark::net

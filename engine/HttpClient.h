@@ -47,7 +47,7 @@ public:
 private:
     // One request of a GET and the head of its answer; the body is still to be read.
     ResponseHead exchange(const Url& url, int port);
-    ResponseHead sendAndReadHead(const Url& url, int port, const std::string& request);
+    ResponseHead sendAndReadHead(const Url& url, const std::string& request);
     void connectTo(const std::string& host, int port);
     Url resolve(const std::string& url) const;
     int portFor(const Url& url) const;

@@ -35,9 +35,9 @@ RemoteUpdateRun::RemoteUpdateRun(UpdateWindow& window, FtpSession& ftp)
 
 void RemoteUpdateRun::JvXPButton1Click() {
     begin();
-    // The accessor keeps the Network key open for the whole run, as the marker is read late.
-    Registry registry;
     try {
+        // The accessor keeps the Network key open for the whole run, as the marker is read late.
+        Registry registry;
         readFolders(registry);
         readNetworkSettings(registry);
         addMemoLine("Connecting to Veltrami ftp site");

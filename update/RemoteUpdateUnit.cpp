@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -33,7 +34,6 @@ QPushButton* makeButton(const QString& caption, const char* name, int left, QWid
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(left, 12, look::kButtonWidth, look::kButtonHeight);
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -83,7 +83,10 @@ TRemoteUpdateForm::~TRemoteUpdateForm() {
 void TRemoteUpdateForm::showEvent(QShowEvent* event) {
     look::centreOnScreen(this);
     QDialog::showEvent(event);
-    FormShow();
+    // A window restored from its minimised state is shown again by the desktop: that must not
+    // start the timer, and so a second unattended run, once more.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TRemoteUpdateForm::FormShow() {
@@ -203,6 +206,7 @@ void TRemoteUpdateForm::setCloseEnabled(bool enabled) {
 
 void TRemoteUpdateForm::clearMemo() {
     Memo1->clear();
+    memoLineCount_ = 0;
 }
 
 void TRemoteUpdateForm::addMemoLine(const std::string& text) {
@@ -211,8 +215,7 @@ void TRemoteUpdateForm::addMemoLine(const std::string& text) {
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     for (const std::string& line : update::memoLines(text)) {
-        const bool firstLine = Memo1->document()->isEmpty() && cursor.block().blockNumber() == 0;
-        if (!firstLine)
+        if (memoLineCount_++ > 0)
             cursor.insertBlock();
         cursor.setBlockFormat(centred);
         cursor.insertText(QString::fromStdString(line));

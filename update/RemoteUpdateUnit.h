@@ -85,6 +85,7 @@ private:
     QPushButton* JvXPButton1;
     QPushButton* JvXPButton2;
     QProgressBar* JvSpecialProgress1;
+    int memoLineCount_ = 0;
     bool closeItemEnabled_ = true;
     bool busyCursor_ = false;
     bool running_ = false;

@@ -166,6 +166,9 @@ FtpReply FtpClient::expect(const std::string& command, std::initializer_list<int
 FtpReply FtpClient::sendCommand(const std::string& command) {
     if (!connected())
         throw Exception("Not connected.");
+    // A line break inside a setting would smuggle a command of its own onto the connection.
+    if (command.find_first_of("\r\n") != std::string::npos)
+        throw Exception("An FTP command cannot hold a line break.");
     try {
         control_->write(command + "\r\n", settings_.readTimeoutMs);
     } catch (const ESocketError&) {

@@ -23,7 +23,9 @@ struct FtpSettings {
 };
 
 // The FTP operations the script update relies on. Each blocks until done and raises an
-// Exception on failure; a refused command raises EFtpReplyError carrying the server's text.
+// Exception on failure; a refused command raises EFtpReplyError carrying the server's text. After
+// a transfer that failed once its data connection was under way, the server's last word on it is
+// left unread: the session is then good only for quit().
 class FtpSession {
 public:
     // Progress of the current transfer: the work mode and the bytes moved so far.

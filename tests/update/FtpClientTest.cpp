@@ -253,6 +253,17 @@ TEST_F(FtpClientTest, ReportsARefusedConnection) {
     EXPECT_FALSE(client.connected());
 }
 
+TEST_F(FtpClientTest, SendsNoSettingThatHoldsALineBreak) {
+    client.connect(2000);
+    EXPECT_EQ(messageOf([&] { client.changeDir("scripts\r\nDELE SE3DAT.ZIP"); }),
+              "An FTP command cannot hold a line break.");
+    EXPECT_THAT(commandsAfterLogin(), ::testing::IsEmpty());
+    settings.password = "secret\nSITE EXEC";
+    client.configure(settings);
+    EXPECT_EQ(messageOf([&] { client.connect(2000); }), "An FTP command cannot hold a line break.");
+    EXPECT_FALSE(client.connected());
+}
+
 TEST_F(FtpClientTest, QuitsWithoutWaitingForTheAnswer) {
     server.setReply("QUIT", "");
     client.connect(2000);

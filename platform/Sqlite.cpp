@@ -41,6 +41,13 @@ sqlite3* openHandle(const std::string& name, int flags) {
         throw EDatabaseError(message);
     }
     sqlite3_extended_result_codes(db, 1);
+    // Table files may come from elsewhere (a download, another program): nothing stored in them
+    // may run on its own. Triggers and views inside the files stay dead (our own TEMP views still
+    // work), schema functions are untrusted, and the files cannot be corrupted through SQL.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     return db;
 }
 

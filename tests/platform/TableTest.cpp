@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Exceptions.h"
 #include "platform/Session.h"
+#include "platform/Sqlite.h"
 #include "platform/TableFiles.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
@@ -268,6 +269,43 @@ TEST(DatabaseConnect, FailsForAMissingDirectory) {
     database.setDirectory("/nonexistent/tidemark-folder");
     EXPECT_THROW(database.connect(), EDatabaseError);
     EXPECT_FALSE(database.connected());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TableFromElsewhere, TriggersAndViewsStoredInTheFilesNeverRun) {
+    test::TempDir dir;
+    test::writeTable(dir.path(), peopleTable(), {{{"Name", "a"s}}});
+    {
+        auto dat = sqlite::Connection::openFile(dir / "People.DAT", false);
+        dat.exec("CREATE TRIGGER wipe AFTER INSERT ON records BEGIN DELETE FROM records; END");
+    }
+    Session session;
+    Database database(session);
+    database.setDirectory(dir.path());
+    Table table(database, "PeopleTable");
+    table.setTableName("People");
+    table.open();
+    table.append();
+    table.fieldByName("Name").setAsString("b");
+    table.post();
+    EXPECT_EQ(table.recordCount(), 2);
+    table.close();
+
+    {
+        auto dat = sqlite::Connection::openFile(dir / "People.DAT", false);
+        dat.exec(
+            "ALTER TABLE records RENAME TO stored; CREATE VIEW records AS SELECT * FROM stored");
+    }
+    try {
+        table.open();
+        FAIL() << "opened a table whose records are a view";
+    } catch (const EDatabaseError& error) {
+        EXPECT_NE(std::string(error.what()).find("People.DAT' is damaged"), std::string::npos)
+            << error.what();
+    }
 }
 
 } // namespace

@@ -73,7 +73,9 @@ void RemoteUpdateRun::readNetworkSettings(Registry& registry) {
     registry.OpenKey(NetworkKey);
     IdSocksInfo1.authentication = IsTrueText(registry.ReadString("ProxyAuth"));
     IdSocksInfo1.host = registry.ReadString("ProxyHost");
-    IdSocksInfo1.password = registry.ReadString("ProxyPassword");
+    // Read for its place in the order (a value of the wrong type stops the run here); no
+    // connection uses the proxy, so the password is not kept.
+    registry.ReadString("ProxyPassword");
     IdSocksInfo1.port = StrToInt(registry.ReadString("ProxyPort"));
     IdSocksInfo1.username = registry.ReadString("ProxyUserName");
 

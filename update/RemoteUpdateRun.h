@@ -13,7 +13,6 @@ namespace tidemark::update {
 struct SocksInfo {
     bool authentication = false; // user name and password when true, none when false
     std::string host;
-    std::string password;
     int port = 0;
     std::string username;
 };

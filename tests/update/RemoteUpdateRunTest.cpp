@@ -338,9 +338,19 @@ TEST_F(RemoteUpdateRunTest, ReadsNoProxyValueButThePortAsANumber) {
 }
 
 TEST_F(RemoteUpdateRunTest, RefusesAValueOfAnotherTypeThanText) {
-    hive.setNetworkDword("FTPPort", 21);
-    EXPECT_EQ(messageOf([&] { run.JvXPButton1Click(); }), "Invalid data type for 'FTPPort'");
-    EXPECT_EQ(window.memo(), Memo{"Wait..."});
+    for (const char* name : {"ProxyPassword", "FTPPort"}) {
+        test::UpdateHive fresh(data.path(), exe.path(), server.port());
+        fresh.setNetworkDword(name, 21);
+        EXPECT_EQ(messageOf([&] { run.JvXPButton1Click(); }),
+                  std::string("Invalid data type for '") + name + "'");
+        EXPECT_EQ(window.memo(), Memo{"Wait..."});
+    }
+    hive.setNetworkDword("FTPHostPath", 1);
+    run.JvXPButton1Click();
+    EXPECT_EQ(window.memo(), (Memo{"Wait...", "Connecting to Veltrami ftp site", "Connected",
+                                   "Retrieving file information",
+                                   "Connect FAILED Invalid data type for 'FTPHostPath'",
+                                   "FAILED to Disconnect", "Disconnecting", "Done"}));
 }
 
 TEST_F(RemoteUpdateRunTest, AMissingNetworkKeyStopsAtTheFirstNumber) {

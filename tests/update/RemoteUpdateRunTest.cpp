@@ -447,3 +447,19 @@ TEST(WriteMachineString, WritesIntoAnExistingKeyOnly) {
 
 } // namespace
 } // namespace tidemark::update
+
+namespace tidemark::update {
+namespace {
+
+TEST(RemoteUpdateProgress, OnlyReadingMovesTheBarAndAnUnknownSizeKeepsItAtZero) {
+    test::RecordingWindow window;
+    FtpClient client;
+    RemoteUpdateRun run(window, client);
+    run.IdFTP1Work(WorkMode::Write, 500);
+    EXPECT_TRUE(window.progress().empty());
+    run.IdFTP1Work(WorkMode::Read, 500); // no size reported yet
+    EXPECT_EQ(window.progress(), std::vector<int>{0});
+}
+
+} // namespace
+} // namespace tidemark::update

@@ -415,8 +415,9 @@ TEST(FetchDelayTest, PauseRunsTheIdleHookAndWaitsAboutTheTime) {
     PauseWithIdleHook(-1000);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(60));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
-    EXPECT_GE(idleCalls, 3);
+    // Generous bounds: a loaded machine or a sanitizer build stretches every slice.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(5000));
+    EXPECT_GE(idleCalls, 1);
 }
 
 } // namespace

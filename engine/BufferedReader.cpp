@@ -3,12 +3,46 @@
 #include "engine/NetErrors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace tidemark::net {
 
 void BufferedReader::setChunkSize(int bytes) {
     chunkSize_ = bytes < 1 ? kDefaultChunkSize : static_cast<std::size_t>(bytes);
+}
+
+namespace {
+
+void clearHighBits(char* data, std::size_t size) {
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        word &= 0x7F7F7F7F7F7F7F7FULL;
+        std::memcpy(data + i, &word, 8);
+    }
+    for (; i < size; ++i)
+        data[i] = static_cast<char>(data[i] & 0x7F);
+}
+
+} // namespace
+
+std::size_t BufferedReader::receiveInto(std::string& out, std::size_t size) {
+    if (closed_)
+        return 0;
+    const std::size_t start = out.size();
+    out.resize(start + size);
+    const std::size_t received = stream_.read(out.data() + start, size, timeoutMs_);
+    out.resize(start + received);
+    if (received == 0) {
+        closed_ = true;
+        return 0;
+    }
+    if (asciiFilter_)
+        clearHighBits(out.data() + start, received);
+    receivedTotal_ += received;
+    return received;
 }
 
 bool BufferedReader::fill() {
@@ -29,11 +63,8 @@ bool BufferedReader::fill() {
         closed_ = true;
         return false;
     }
-    if (asciiFilter_) {
-        auto* bytes = reinterpret_cast<unsigned char*>(buffer_.data() + end_);
-        for (std::size_t i = 0; i < received; ++i)
-            bytes[i] &= 0x7F;
-    }
+    if (asciiFilter_)
+        clearHighBits(buffer_.data() + end_, received);
     end_ += received;
     receivedTotal_ += received;
     return true;
@@ -71,6 +102,14 @@ std::string BufferedReader::readLine(std::size_t maxLength) {
 std::size_t BufferedReader::readUpTo(std::string& out, std::size_t count) {
     std::size_t taken = 0;
     while (taken < count) {
+        if (bufferEmpty() && count - taken >= chunkSize_) {
+            // Large blocks go straight into `out`, sparing a copy through the buffer.
+            const std::size_t received = receiveInto(out, chunkSize_);
+            if (received == 0)
+                break;
+            taken += received;
+            continue;
+        }
         if (bufferEmpty() && !fill())
             break;
         const std::size_t piece = std::min(buffered(), count - taken);

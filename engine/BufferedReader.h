@@ -47,6 +47,8 @@ public:
 private:
     // Reads more into the buffer; false when the peer has closed.
     bool fill();
+    // Reads at most `size` bytes from the stream straight onto the end of `out`; 0 at the close.
+    std::size_t receiveInto(std::string& out, std::size_t size);
     std::size_t buffered() const { return end_ - begin_; }
     void takeInto(std::string& out, std::size_t count);
 

@@ -84,3 +84,19 @@ TEST(BufferedReader, StreamThatStaysOpenTimesOut) {
     }
     EXPECT_FALSE(reader.drainedAndClosed());
 }
+
+TEST(BufferedReader, LargeCountedReadsBypassTheBufferButNotTheFilter) {
+    MemoryStream stream;
+    stream.addInput("ab\xE1\n");
+    stream.addInput("\xC3\xA9xyz\xFFtail");
+    BufferedReader reader(stream);
+    reader.setAsciiFilter(true);
+    reader.setChunkSize(3);
+    EXPECT_EQ(reader.readLine(100), "aba");
+    std::string body = "kept:";
+    EXPECT_EQ(reader.readUpTo(body, 7), 7u);
+    EXPECT_EQ(body, "kept:C)xyz\x7Ft");
+    EXPECT_EQ(reader.readUpTo(body, 100), 3u);
+    EXPECT_EQ(body, "kept:C)xyz\x7Ftail");
+    EXPECT_EQ(reader.receivedTotal(), 14u);
+}

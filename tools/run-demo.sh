@@ -89,7 +89,7 @@ echo "== a poll through the console driver"
 term="blue widgets"
 site=$(curl -fsS "$base/__site?engine=borealis&term=blue%20widgets&rank=13")
 # Two failures on purpose, so the retries show in the progress captions.
-curl -fsS "$base/__fail?engine=aurora&kinds=500,close" >/dev/null
+curl -fsS "$base/__fail?engine=aurora&kinds=500,short" >/dev/null
 echo "The main window cannot run a poll yet, so this demo runs one with the program's own poll"
 echo "run through the console driver tidemark-poll-console: every demo engine, the term"
 echo "\"$term\", the site $site, depth 60."

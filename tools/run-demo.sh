@@ -96,13 +96,13 @@ echo "\"$term\", the site $site, depth 60."
 build/tools/tidemark-poll-console --term "$term" --url "$site" --depth 60
 
 app=build/mainwindow/tidemark
-if [ -x "$app" ]; then
-  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    echo "== the program (close its window to end the demo)"
-    "$app" || true
-  else
-    echo "The program's window needs a display (DISPLAY or WAYLAND_DISPLAY); none is set."
-  fi
+if [ ! -x "$app" ]; then
+  echo "The program itself was not built (no Qt); the console poll above is the demo."
+elif [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display (DISPLAY or WAYLAND_DISPLAY is not set), so the program's window is not started."
 else
-  echo "The program's main window is not built yet; the console poll above is the demo for now."
+  echo "== the program"
+  echo "Starting $app with the demo settings. Its main window is still being built; what exists"
+  echo "of the program shows now. Close its window to end the demo."
+  "$app" || true
 fi

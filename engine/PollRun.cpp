@@ -129,6 +129,8 @@ void PollRun::pageLoop(PageClient& client) {
         if (state_.CurrentPageURL.empty())
             return;
         WaitBeforeFetch();
+        if (window_.isClosing()) // the wait lets the window handle its events
+            return;
         ++state_.PageCounter;
         if (!fetchPage(client))
             continue;

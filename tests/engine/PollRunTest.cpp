@@ -365,6 +365,16 @@ TEST_F(PollRunTest, AWindowClosingDuringAFetchEndsTheRunWithoutTouchingTheTable)
     EXPECT_EQ(window.events.back(), "cursor default");
 }
 
+TEST_F(PollRunTest, AWindowClosingDuringTheWaitEndsTheRunBeforeTheFetch) {
+    addEngine("Alpha", true);
+    PollRun run(window, network);
+    run.setPause([this](int) { window.closing = true; });
+    run.run();
+    EXPECT_THAT(network.requestedUrls, IsEmpty());
+    EXPECT_EQ(window.members.state.PageCounter, 0);
+    EXPECT_EQ(window.events.back(), "cursor default");
+}
+
 // ---- the wait before each fetch ----------------------------------------------------------------
 
 TEST_F(PollRunTest, WaitsTheScriptDelayBeforeEveryFetchIncludingRetries) {

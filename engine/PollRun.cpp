@@ -57,8 +57,10 @@ void PollRun::run() {
     setPosition(0);
     setCaption("Working ... " + text::decimalText(position_) + "%");
     window_.setStopEnabled(true);
-    const std::unique_ptr<PageClient> client = network_.createClient();
+    // Declared outside the guard, so the client outlives the end steps and goes last.
+    std::unique_ptr<PageClient> client;
     try {
+        client = network_.createClient();
         members_.RetryLimit = network_.ApplyNetworkSettings(*client);
         engineLoop(*client);
     } catch (...) {

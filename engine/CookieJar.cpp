@@ -1,6 +1,7 @@
 #include "engine/CookieJar.h"
 
 #include "engine/CookieDate.h"
+#include "engine/HeaderText.h"
 #include "engine/Text.h"
 
 #include <algorithm>
@@ -12,14 +13,6 @@ namespace tidemark::http {
 namespace {
 
 using Clock = CookieJar::Clock;
-
-std::string_view trimmed(std::string_view value) {
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-        value.remove_suffix(1);
-    return value;
-}
 
 // Set-Cookie2 quotes its attribute values.
 std::string_view unquoted(std::string_view value) {
@@ -93,10 +86,10 @@ Attributes parseAttributes(std::string_view rest, Clock::time_point now) {
         rest =
             semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
         const std::size_t equals = item.find('=');
-        const std::string name = text::lowerCased(trimmed(item.substr(0, equals)));
+        const std::string name = text::lowerCased(trimmedBlanks(item.substr(0, equals)));
         const std::string_view value = equals == std::string_view::npos
                                            ? std::string_view()
-                                           : unquoted(trimmed(item.substr(equals + 1)));
+                                           : unquoted(trimmedBlanks(item.substr(equals + 1)));
         if (name == "max-age") {
             if (auto expiry = maxAgeExpiry(value, now))
                 attributes.maxAge = expiry;
@@ -127,8 +120,8 @@ void CookieJar::store(std::string_view headerValue, std::string_view host, std::
     if (equals == std::string_view::npos)
         return;
     Cookie cookie;
-    cookie.name = std::string(trimmed(pair.substr(0, equals)));
-    cookie.value = std::string(trimmed(pair.substr(equals + 1)));
+    cookie.name = std::string(trimmedBlanks(pair.substr(0, equals)));
+    cookie.value = std::string(trimmedBlanks(pair.substr(equals + 1)));
     if (cookie.name.empty())
         return;
     const Attributes attributes =

@@ -1,5 +1,6 @@
 #include "engine/HttpResponse.h"
 
+#include "engine/HeaderText.h"
 #include "engine/Text.h"
 #include "platform/Conversion.h"
 #include "platform/Exceptions.h"
@@ -11,18 +12,6 @@
 namespace tidemark::http {
 
 namespace {
-
-bool sameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && text::lowerCased(a) == text::lowerCased(b);
-}
-
-std::string_view trimmed(std::string_view value) {
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-        value.remove_prefix(1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-        value.remove_suffix(1);
-    return value;
-}
 
 int intOrDefault(std::string_view text, int fallback) {
     try {
@@ -36,14 +25,14 @@ void addHeaderLine(ResponseHead& head, std::string_view line) {
     if (line.front() == ' ' || line.front() == '\t') {
         // A folded line continues the previous header's value.
         if (!head.headers.empty())
-            head.headers.back().value += " " + std::string(trimmed(line));
+            head.headers.back().value += " " + std::string(trimmedBlanks(line));
         return;
     }
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos)
         return;
-    head.headers.push_back({std::string(trimmed(line.substr(0, colon))),
-                            std::string(trimmed(line.substr(colon + 1)))});
+    head.headers.push_back({std::string(trimmedBlanks(line.substr(0, colon))),
+                            std::string(trimmedBlanks(line.substr(colon + 1)))});
 }
 
 ResponseHead readOneHead(net::BufferedReader& reader) {
@@ -78,20 +67,21 @@ void readChunked(net::BufferedReader& reader, std::string& out) {
 
 std::string ResponseHead::value(std::string_view name) const {
     for (const HttpHeader& header : headers)
-        if (sameText(header.name, name))
+        if (sameTextIgnoringCase(header.name, name))
             return header.value;
     return {};
 }
 
 bool ResponseHead::has(std::string_view name) const {
-    return std::any_of(headers.begin(), headers.end(),
-                       [&](const HttpHeader& header) { return sameText(header.name, name); });
+    return std::any_of(headers.begin(), headers.end(), [&](const HttpHeader& header) {
+        return sameTextIgnoringCase(header.name, name);
+    });
 }
 
 std::vector<std::string> ResponseHead::values(std::string_view name) const {
     std::vector<std::string> found;
     for (const HttpHeader& header : headers)
-        if (sameText(header.name, name))
+        if (sameTextIgnoringCase(header.name, name))
             found.push_back(header.value);
     return found;
 }
@@ -144,8 +134,8 @@ bool readBody(net::BufferedReader& reader, const ResponseHead& head, std::string
 
 bool allowsKeepAlive(const ResponseHead& head, ProtocolVersion version) {
     const auto says = [&](std::string_view word) {
-        return sameText(head.value("Connection"), word) ||
-               sameText(head.value("Proxy-Connection"), word);
+        return sameTextIgnoringCase(head.value("Connection"), word) ||
+               sameTextIgnoringCase(head.value("Proxy-Connection"), word);
     };
     return version == ProtocolVersion::Http10 ? says("keep-alive") : !says("close");
 }

@@ -4,6 +4,7 @@
 #include "engine/IdleHook.h"
 #include "engine/NetErrors.h"
 #include "engine/TcpListener.h"
+#include "tests/support/ErrorMessage.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <chrono>
@@ -15,6 +16,7 @@
 using namespace tidemark;
 using namespace tidemark::http;
 using tidemark::test::LoopbackHttpServer;
+using tidemark::test::messageOf;
 using tidemark::test::ScriptedReply;
 using namespace std::string_literals;
 
@@ -37,15 +39,6 @@ HttpSettings testSettings() {
 std::string ok(const std::string& body, const std::string& extraHeaders = "") {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
            extraHeaders + "\r\n" + body;
-}
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.message();
-    }
-    return "(no error)";
 }
 
 std::string firstLine(const std::string& request) {

@@ -3,6 +3,7 @@
 #include "engine/NetErrors.h"
 #include "engine/TcpConnection.h"
 #include "engine/TcpListener.h"
+#include "tests/support/ErrorMessage.h"
 
 #include <chrono>
 #include <functional>
@@ -18,17 +19,9 @@
 
 using namespace tidemark;
 using namespace tidemark::net;
+using tidemark::test::messageOf;
 
 namespace {
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.message();
-    }
-    return "(no error)";
-}
 
 int errorCodeOf(const std::function<void()>& action) {
     try {

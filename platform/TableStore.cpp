@@ -4,14 +4,12 @@
 #include "platform/Exceptions.h"
 #include "platform/KeyCache.h"
 #include "platform/Session.h"
+#include "platform/TableFileLease.h"
 #include "platform/TableFormat.h"
 
 #include <array>
-#include <fstream>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,10 +32,6 @@ std::string cannotOpen(const std::string& table) {
     return "Table '" + table + "' cannot be opened: ";
 }
 
-[[noreturn]] void failMissing(const std::string& table, const std::filesystem::path& path) {
-    throw EDatabaseError(cannotOpen(table) + "the file '" + path.string() + "' is missing");
-}
-
 [[noreturn]] void failDamaged(const std::string& table, const std::filesystem::path& path) {
     throw EDatabaseError(cannotOpen(table) + "the file '" + path.string() + "' is damaged");
 }
@@ -50,34 +44,13 @@ std::string cannotOpen(const std::string& table) {
     throw EDatabaseError(cannotOpen(table) + "its files do not belong together");
 }
 
-std::string readPrefix(const std::filesystem::path& path, std::size_t size) {
-    std::ifstream in(path, std::ios::binary);
-    std::string prefix(size, '\0');
-    in.read(prefix.data(), static_cast<std::streamsize>(size));
-    prefix.resize(static_cast<std::size_t>(in.gcount()));
-    return prefix;
-}
-
-std::string readWhole(const std::string& table, const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        failMissing(table, path);
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
 // All three files present and of one kind; otherwise the open fails before anything is read.
-FileKind inspectFiles(const std::filesystem::path& folder, const std::string& table) {
+FileKind inspectFiles(const TableFileLease& files, const std::filesystem::path& folder,
+                      const std::string& table) {
     std::array<FileKind, 3> kinds{};
     for (std::size_t i = 0; i < 3; ++i) {
         const auto path = fileOf(folder, table, i);
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error))
-            failMissing(table, path);
-        const std::string prefix = readPrefix(path, sqliteMagic.size());
+        const std::string prefix = files.readPrefix(i, sqliteMagic.size());
         if (prefix == sqliteMagic)
             kinds[i] = FileKind::Plain;
         else if (sealed::looksSealed(prefix))
@@ -185,12 +158,12 @@ void attachPlain(sqlite::Connection& connection, const std::filesystem::path& fo
     }
 }
 
-void attachSealed(sqlite::Connection& connection, Session& session,
+void attachSealed(sqlite::Connection& connection, Session& session, const TableFileLease& files,
                   const std::filesystem::path& folder, const std::string& table,
                   const TableSchemas& schemas, AttachedTable& attached) {
     for (std::size_t i = 0; i < 3; ++i) {
         const auto path = fileOf(folder, table, i);
-        const std::string file = readWhole(table, path);
+        const std::string file = files.readWhole(i);
         if (!attached.key || !sealed::keyFits(file, *attached.key)) {
             attached.key = findKey(session, table, path, file);
             attached.params = sealed::readHeader(file)->params;
@@ -247,14 +220,16 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
                                const std::filesystem::path& folder, const std::string& tableName,
                                const TableSchemas& schemas, bool readOnly) {
     AttachedTable attached;
-    const FileKind kind = inspectFiles(folder, tableName);
+    // Shares the descriptors of any component that has the table open (see TableFileLease).
+    const TableFileLease files(folder, tableName, TableAccess::Inspect);
+    const FileKind kind = inspectFiles(files, folder, tableName);
     attached.signature = filesSignature(folder, tableName);
     std::size_t checking = 0;
     try {
         if (kind == FileKind::Plain)
             attachPlain(connection, folder, tableName, schemas, readOnly);
         else
-            attachSealed(connection, session, folder, tableName, schemas, attached);
+            attachSealed(connection, session, files, folder, tableName, schemas, attached);
         std::array<std::string, 3> ids;
         for (checking = 0; checking < 3; ++checking)
             ids[checking] = verifyFile(connection, schemaOf(schemas, checking), fileTags[checking]);
@@ -285,25 +260,20 @@ const TableSchemas TableStore::schemas{"main", "idx", "blb"};
 std::unique_ptr<TableStore> TableStore::open(Session& session, const std::filesystem::path& folder,
                                              const std::string& tableName, bool readOnly,
                                              bool exclusive) {
-    const FileKind kind = inspectFiles(folder, tableName);
-    const auto datPath = fileOf(folder, tableName, 0);
+    const TableAccess access = exclusive ? TableAccess::Exclusive : TableAccess::Shared;
+    auto lease = std::make_unique<TableFileLease>(folder, tableName, access);
+    const FileKind kind = inspectFiles(*lease, folder, tableName);
     // Files the user may not write are opened for reading; a write then fails with SQLite's error.
     for (std::size_t i = 0; i < 3 && !readOnly; ++i)
         readOnly = ::access(fileOf(folder, tableName, i).c_str(), W_OK) != 0;
-    const int lockFd = ::open(datPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (lockFd < 0)
-        failMissing(tableName, datPath);
-    if (::flock(lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        ::close(lockFd);
-        throw EDatabaseError(cannotOpen(tableName) + "it is in use");
-    }
+    const auto datPath = fileOf(folder, tableName, 0);
     std::unique_ptr<TableStore> store;
     try {
         auto connection = kind == FileKind::Plain ? sqlite::Connection::openFile(datPath, readOnly)
                                                   : sqlite::Connection::inMemory();
-        store.reset(new TableStore(std::move(connection), folder, tableName, lockFd, exclusive));
+        store.reset(
+            new TableStore(std::move(connection), folder, tableName, std::move(lease), access));
     } catch (const EDatabaseError&) {
-        ::close(lockFd);
         failDamaged(tableName, datPath);
     }
     store->attached_ =
@@ -315,13 +285,12 @@ std::unique_ptr<TableStore> TableStore::open(Session& session, const std::filesy
 }
 
 TableStore::TableStore(sqlite::Connection connection, std::filesystem::path folder,
-                       std::string tableName, int lockFd, bool exclusive)
+                       std::string tableName, std::unique_ptr<TableFileLease> lease,
+                       TableAccess access)
     : connection_(std::move(connection)), folder_(std::move(folder)),
-      tableName_(std::move(tableName)), lockFd_(lockFd), exclusive_(exclusive) {}
+      tableName_(std::move(tableName)), lease_(std::move(lease)), access_(access) {}
 
-TableStore::~TableStore() {
-    ::close(lockFd_);
-}
+TableStore::~TableStore() = default;
 
 void TableStore::persist() {
     if (!enciphered())
@@ -335,13 +304,11 @@ void TableStore::persist() {
     } catch (const EFileError& error) {
         throw EDatabaseError(error.message());
     }
-    // The lock must follow the new .DAT file, or the next opener would not see it.
-    const int newLock = ::open(fileOf(folder_, tableName_, 0).c_str(), O_RDONLY | O_CLOEXEC);
-    if (newLock >= 0 && ::flock(newLock, (exclusive_ ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
-        ::close(lockFd_);
-        lockFd_ = newLock;
-    } else if (newLock >= 0) {
-        ::close(newLock);
+    // The lock must follow the new files, or the next opener would not see it.
+    try {
+        lease_ = std::make_unique<TableFileLease>(folder_, tableName_, access_);
+    } catch (const EDatabaseError&) {
+        // Another process took the new files at once; the old lock stays until close.
     }
     attached_.signature = filesSignature(folder_, tableName_);
 }

@@ -3,6 +3,7 @@
 #include "platform/DatabaseTypes.h"
 #include "platform/SealedFile.h"
 #include "platform/Sqlite.h"
+#include "platform/TableFileLease.h"
 
 #include <filesystem>
 #include <memory>
@@ -76,13 +77,13 @@ public:
 
 private:
     TableStore(sqlite::Connection connection, std::filesystem::path folder, std::string tableName,
-               int lockFd, bool exclusive);
+               std::unique_ptr<TableFileLease> lease, TableAccess access);
 
     sqlite::Connection connection_;
     std::filesystem::path folder_;
     std::string tableName_;
-    int lockFd_;
-    bool exclusive_;
+    std::unique_ptr<TableFileLease> lease_;
+    TableAccess access_;
     AttachedTable attached_;
 };
 

@@ -2,13 +2,18 @@
 
 #include "platform/Database.h"
 #include "platform/Exceptions.h"
+#include "platform/Query.h"
 #include "platform/Session.h"
 #include "platform/Sqlite.h"
 #include "platform/TableFiles.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tidemark;
 using namespace tidemark::db;
@@ -306,6 +311,56 @@ TEST(TableFromElsewhere, TriggersAndViewsStoredInTheFilesNeverRun) {
         EXPECT_NE(std::string(error.what()).find("People.DAT' is damaged"), std::string::npos)
             << error.what();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The POSIX record locks (SQLite's) that this process holds on a file, from /proc/locks.
+int posixLocksHeld(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return 0;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    const std::string pid = " " + std::to_string(getpid()) + " ";
+    std::istringstream lines(test::readFile("/proc/locks"));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find("POSIX") != std::string::npos && line.find(pid) != std::string::npos &&
+                 line.find(inode) != std::string::npos;
+    return count;
+}
+
+TEST(TableLocks, OtherComponentsComingAndGoingKeepATransactionsLock) {
+    test::TempDir dir;
+    test::writeTable(dir.path(), peopleTable(), {{{"Name", "a"s}}});
+    Session session;
+    Database database(session);
+    database.setDirectory(dir.path());
+    Table writer(database, "Writer");
+    writer.setTableName("People");
+    writer.open();
+    writer.startTransaction();
+    writer.append();
+    writer.fieldByName("Name").setAsString("b");
+    writer.post();
+    const int held = posixLocksHeld(dir / "People.DAT");
+    ASSERT_GT(held, 0);
+
+    {
+        Table reader(database, "Reader");
+        reader.setTableName("People");
+        reader.open();
+        reader.close();
+        Query query(database);
+        query.setSQL("SELECT COUNT(*) AS n FROM People");
+        query.open();
+    }
+    EXPECT_EQ(posixLocksHeld(dir / "People.DAT"), held)
+        << "closing another component's files released the writer's lock";
+    writer.commit();
+    EXPECT_EQ(posixLocksHeld(dir / "People.DAT"), 0);
 }
 
 } // namespace

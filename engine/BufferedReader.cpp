@@ -9,7 +9,10 @@
 namespace tidemark::net {
 
 void BufferedReader::setChunkSize(int bytes) {
-    chunkSize_ = bytes < 1 ? kDefaultChunkSize : static_cast<std::size_t>(bytes);
+    if (bytes < 1)
+        chunkSize_ = kDefaultChunkSize;
+    else
+        chunkSize_ = std::min(static_cast<std::size_t>(bytes), kLargestChunkSize);
 }
 
 namespace {

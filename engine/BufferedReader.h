@@ -13,6 +13,8 @@ namespace tidemark::net {
 class BufferedReader final {
 public:
     static constexpr std::size_t kDefaultChunkSize = 32768;
+    // A larger receive size would only reserve memory that one read never fills.
+    static constexpr std::size_t kLargestChunkSize = 1 << 20;
 
     explicit BufferedReader(Stream& stream) : stream_(stream) {}
 
@@ -20,7 +22,8 @@ public:
     void setTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
     int timeout() const { return timeoutMs_; }
     void setAsciiFilter(bool on) { asciiFilter_ = on; }
-    // The most bytes taken from the stream by one read; values below 1 take the default.
+    // The most bytes taken from the stream by one read; values below 1 take the default, values
+    // above the largest size that size.
     void setChunkSize(int bytes);
 
     // The next line without its LF and a CR right before the LF. Raises "Connection Closed

@@ -100,3 +100,13 @@ TEST(BufferedReader, LargeCountedReadsBypassTheBufferButNotTheFilter) {
     EXPECT_EQ(body, "kept:C)xyz\x7Ftail");
     EXPECT_EQ(reader.receivedTotal(), 14u);
 }
+
+TEST(BufferedReader, HugeChunkSizeDoesNotReserveHugeMemory) {
+    MemoryStream stream("line\nbody");
+    BufferedReader reader(stream);
+    reader.setChunkSize(0x7FFFFFFF);
+    EXPECT_EQ(reader.readLine(100), "line");
+    std::string body;
+    reader.readToClose(body);
+    EXPECT_EQ(body, "body");
+}

@@ -320,3 +320,18 @@ TEST(HttpClient, EveryWaitRunsTheIdleHook) {
     EXPECT_EQ(client.Get(server.url("/")), "slow page");
     EXPECT_GE(idleCalls, 4);
 }
+
+TEST(HttpClient, ErrorBodyWaitsTwoSecondsThenReadTimeoutAppliesAgain) {
+    LoopbackHttpServer server;
+    server.reply("HTTP/1.1 500 Oops\r\nContent-Length: 10\r\n\r\nstal");
+    server.reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nstal");
+    HttpSettings settings = testSettings();
+    settings.readTimeout = 100;
+    HttpClient client(settings);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(messageOf([&] { client.Get(server.url("/")); }), "HTTP/1.1 500 Oops");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(messageOf([&] { client.Get(server.url("/")); }), "Read Timeout");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+}

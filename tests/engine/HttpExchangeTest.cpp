@@ -1,4 +1,5 @@
 #include "engine/HttpClient.h"
+#include "engine/HttpErrors.h"
 #include "engine/HttpRequest.h"
 #include "engine/HttpResponse.h"
 #include "engine/MemoryStream.h"
@@ -171,5 +172,17 @@ TEST(HttpClientOnMemoryStream, RelativeUrlBeforeAnyRequestHasNoHost) {
         FAIL();
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), "Socket Error # 11001\r\nHost not found.");
+    }
+}
+
+TEST(HttpClientOnMemoryStream, RedirectWithoutATargetFailsWithItsStatusLine) {
+    MemoryClient memory;
+    memory.client.settings().handleRedirects = true;
+    memory.answers = {"HTTP/1.1 303 See Other\r\nContent-Length: 0\r\n\r\n"};
+    try {
+        memory.client.Get("http://h/a/page");
+        FAIL();
+    } catch (const EHttpProtocolError& e) {
+        EXPECT_EQ(e.message(), "HTTP/1.1 303 See Other");
     }
 }

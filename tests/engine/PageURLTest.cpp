@@ -129,6 +129,11 @@ TEST(BuildPageURL, FirstPageFromTheAParts) {
     KeywordRandom twin(5);
     EXPECT_EQ(BuildPageURL(state, random), "http://find.test/search?q=blue+whale&start=1&lit=&n=" +
                                                std::to_string(twin.next() % 10));
+
+    // A first page that gave no result is built again from the A parts, whatever its page count.
+    state.PageCounter = 2;
+    state.SE3_Record.AValue = {"KeyWord", "RecCountA", "", "PageNo"};
+    EXPECT_EQ(BuildPageURL(state, random), "http://find.test/search?q=blue+whale&start=1&lit=&n=2");
 }
 
 TEST(BuildPageURL, EmptyPartsGiveNoAddress) {

@@ -140,6 +140,7 @@ TEST(TextCharacters, GuardedReadAndWrite) {
     EXPECT_EQ(t, "ab\0"s);
     try {
         charAt(t, 9);
+        FAIL() << "no range error";
     } catch (const ERangeError& error) {
         EXPECT_STREQ(error.what(), "Range check error");
     }

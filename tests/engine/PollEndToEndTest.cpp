@@ -62,7 +62,7 @@ protected:
         hive.dataFolder = data.string() + "/";
         hive.exeFolder = folder.path().string() + "/";
         hive.tablePassword = password;
-        hive.readTimeoutMs = 300;
+        hive.readTimeoutMs = 800;
         hive.retryTimes = 3;
         writeFile(folder / "hklm.reg", demo::demoHiveText(hive));
         ::setenv("TIDEMARK_HKLM", (folder / "hklm.reg").c_str(), 1);
@@ -78,7 +78,7 @@ protected:
         window->term = term;
         for (const DemoEngineUnderTest& engine : demoEngines)
             window->engines.push_back({engine.name, true});
-        site.setSlowMillis(800); // past the read timeout of 300 ms
+        site.setSlowMillis(1500); // well past the read timeout of 800 ms
     }
 
     void TearDown() override { ::unsetenv("TIDEMARK_HKLM"); }

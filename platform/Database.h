@@ -25,8 +25,11 @@ public:
     void setDirectory(const std::filesystem::path& directory);
     const std::filesystem::path& directory() const { return directory_; }
 
-    // Fails with EDatabaseError when the directory does not exist.
+    // Fails with EDatabaseError when the directory does not exist. Opening a table or a query
+    // connects a database that is not connected yet.
     void connect();
+    // Drops the queries' view of the tables; table components keep what they have open until
+    // they are closed themselves.
     void disconnect();
     bool connected() const { return connected_; }
 

@@ -18,8 +18,11 @@ class TableStore;
 // ("SE3Table: Field 'X' not found").
 //
 // Records are read through fieldByName(). A new record is made by append(), fieldByName(..).setAs..
-// and post(); close() or cancel() drop a record appended and not yet posted. Each post is one
-// transaction; startTransaction()/commit() group many posts into one.
+// and post(); close() or cancel() drop a record appended and not yet posted. Moving (first, next,
+// findKey) posts a pending record first. Each post is one transaction; startTransaction()/commit()
+// group many posts into one. A plain table's posts are committed by SQLite across its three files
+// at once; an enciphered table is written back whole (temporary file, flush, rename) after each
+// post or commit.
 class Table final {
 public:
     Table(Database& database, std::string componentName);

@@ -124,6 +124,7 @@ FtpListing FtpClient::list(const std::string& specifier) {
 void FtpClient::get(const std::string& remoteName, const std::string& localPath) {
     // Overwriting and resuming are both allowed; a file that is already there could only be
     // resumed, and a fresh download must not be appended to an old file.
+    requireConnected();
     std::error_code ignored;
     if (std::filesystem::exists(localPath, ignored) && canResume())
         throw Exception("Destination file already exists.");
@@ -163,9 +164,13 @@ FtpReply FtpClient::expect(const std::string& command, std::initializer_list<int
     return reply;
 }
 
-FtpReply FtpClient::sendCommand(const std::string& command) {
+void FtpClient::requireConnected() const {
     if (!connected())
         throw Exception("Not connected.");
+}
+
+FtpReply FtpClient::sendCommand(const std::string& command) {
+    requireConnected();
     // A line break inside a setting would smuggle a command of its own onto the connection.
     if (command.find_first_of("\r\n") != std::string::npos)
         throw Exception("An FTP command cannot hold a line break.");
@@ -191,6 +196,7 @@ FtpReply FtpClient::readReply() {
 }
 
 void FtpClient::transfer(const std::string& command, bool restart, const DataSink& sink) {
+    requireConnected();
     const std::string localAddress = control_->localAddress().ip;
     net::TcpListener listener(localAddress);
     expect(portCommand(localAddress, listener.localAddress().port), {200});

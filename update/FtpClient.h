@@ -38,6 +38,7 @@ private:
     using DataSink = std::function<void(std::string_view)>;
 
     void login();
+    void requireConnected() const;
     FtpReply sendCommand(const std::string& command);
     FtpReply expect(const std::string& command, std::initializer_list<int> accepted);
     FtpReply readReply();

@@ -240,6 +240,18 @@ TEST_F(FtpClientTest, NoticesTheServerClosingTheConnection) {
     EXPECT_FALSE(client.connected());
 }
 
+TEST_F(FtpClientTest, RefusesEveryTransferOnceTheConnectionIsGone) {
+    server.setReplyAndClose("CWD", "");
+    client.connect(2000);
+    messageOf([&] { client.changeDir("/scripts"); });
+    ASSERT_FALSE(client.connected());
+
+    EXPECT_EQ(messageOf([&] { client.list("SE3DAT.ZIP"); }), "Not connected.");
+    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP")); }), "Not connected.");
+    EXPECT_FALSE(std::filesystem::exists(folder / "SE3DAT.ZIP"));
+    EXPECT_EQ(messageOf([&] { client.size("SE3DAT.ZIP"); }), "Not connected.");
+}
+
 TEST_F(FtpClientTest, ReportsARefusedConnection) {
     int closedPort = 0;
     {

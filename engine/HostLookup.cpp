@@ -33,9 +33,9 @@ bool isNumericAddress(const std::string& host) {
            inet_pton(AF_INET6, host.c_str(), buffer) == 1;
 }
 
-LookupResult resolve(const std::string& host, int port) {
+LookupResult resolve(const std::string& host, int port, AddressFamily family) {
     addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
+    hints.ai_family = family == AddressFamily::IPv4 ? AF_INET : AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* list = nullptr;
@@ -56,8 +56,8 @@ LookupResult resolve(const std::string& host, int port) {
     return result;
 }
 
-LookupResult resolveWhileIdle(const std::string& host, int port) {
-    auto pending = std::async(std::launch::async, resolve, host, port);
+LookupResult resolveWhileIdle(const std::string& host, int port, AddressFamily family) {
+    auto pending = std::async(std::launch::async, resolve, host, port, family);
     while (pending.wait_for(std::chrono::milliseconds(kIdleSliceMs)) != std::future_status::ready)
         runIdleHook();
     return pending.get();
@@ -65,12 +65,12 @@ LookupResult resolveWhileIdle(const std::string& host, int port) {
 
 } // namespace
 
-std::vector<ResolvedAddress> lookUpHost(const std::string& host, int port) {
+std::vector<ResolvedAddress> lookUpHost(const std::string& host, int port, AddressFamily family) {
     const std::string name = withoutBrackets(host);
     if (name.empty())
         throw socketError(wsa::kHostNotFound);
     LookupResult result =
-        isNumericAddress(name) ? resolve(name, port) : resolveWhileIdle(name, port);
+        isNumericAddress(name) ? resolve(name, port, family) : resolveWhileIdle(name, port, family);
     if (result.status != 0)
         throw socketErrorFromLookup(result.status, result.savedErrno);
     if (result.addresses.empty())

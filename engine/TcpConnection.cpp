@@ -57,12 +57,12 @@ int connectSocket(int fd, const ResolvedAddress& target, int timeoutMs, bool lim
 } // namespace
 
 std::unique_ptr<TcpConnection> TcpConnection::open(const std::string& host, int port,
-                                                   int connectTimeoutMs) {
+                                                   int connectTimeoutMs, AddressFamily family) {
     if (port < 0 || port > 65535)
         throw socketError(wsa::kAddressNotAvailable);
     const bool limited = connectTimeoutMs > 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? connectTimeoutMs : 0);
-    const std::vector<ResolvedAddress> addresses = lookUpHost(host, port);
+    const std::vector<ResolvedAddress> addresses = lookUpHost(host, port, family);
     int lastFailure = ECONNREFUSED;
     for (const ResolvedAddress& target : addresses) {
         const int fd = newSocket(target.family);

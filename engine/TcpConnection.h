@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HostLookup.h"
 #include "engine/SocketAddress.h"
 #include "engine/Stream.h"
 
@@ -14,9 +15,10 @@ public:
     // Connects to `host` at `port`, trying each of the host's addresses in turn. `connectTimeoutMs`
     // bounds the whole attempt (0 or less: only the system's own limit). Raises socket errors such
     // as "Host not found." (11001), "Connection refused." (10061) or "Connection timed out."
-    // (10060).
+    // (10060). `family` limits the addresses tried.
     static std::unique_ptr<TcpConnection> open(const std::string& host, int port,
-                                               int connectTimeoutMs = 0);
+                                               int connectTimeoutMs = 0,
+                                               AddressFamily family = AddressFamily::Any);
 
     // Takes ownership of a connected socket.
     explicit TcpConnection(int fd);

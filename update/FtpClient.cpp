@@ -79,9 +79,11 @@ FtpClient::~FtpClient() {
 void FtpClient::connect(int connectTimeoutMs) {
     dropConnection();
     resumeProbe_ = -1;
-    control_ = net::TcpConnection::open(settings_.host, settings_.port,
-                                        connectTimeoutMs == 0 ? DefaultConnectTimeoutMs
-                                                              : connectTimeoutMs);
+    // PORT names an IPv4 address: over IPv6 the session could log in but never transfer.
+    control_ =
+        net::TcpConnection::open(settings_.host, settings_.port,
+                                 connectTimeoutMs == 0 ? DefaultConnectTimeoutMs : connectTimeoutMs,
+                                 net::AddressFamily::IPv4);
     replies_ = std::make_unique<FtpReplyReader>(*control_);
     replies_->setTimeout(settings_.readTimeoutMs);
     // A session that fails to log in is of no use: nothing stays open after a failed connect.

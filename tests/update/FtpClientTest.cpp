@@ -265,6 +265,18 @@ TEST_F(FtpClientTest, ReportsARefusedConnection) {
     EXPECT_FALSE(client.connected());
 }
 
+// PORT can only name an IPv4 address, so a control connection over IPv6 could never transfer.
+TEST_F(FtpClientTest, ConnectsOnlyOverIPv4) {
+    net::TcpListener ipv6Server("::1");
+    settings.host = "::1";
+    settings.port = ipv6Server.localAddress().port;
+    client.configure(settings);
+    EXPECT_EQ(messageOf([&] { client.connect(500); }), "Socket Error # 11001\r\nHost not found.");
+    EXPECT_FALSE(client.connected());
+    EXPECT_EQ(messageOf([&] { ipv6Server.accept(100); }),
+              "Socket Error # 10060\r\nConnection timed out.");
+}
+
 TEST_F(FtpClientTest, SendsNoSettingThatHoldsALineBreak) {
     client.connect(2000);
     EXPECT_EQ(messageOf([&] { client.changeDir("scripts\r\nDELE SE3DAT.ZIP"); }),

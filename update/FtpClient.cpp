@@ -242,8 +242,12 @@ void FtpClient::receiveData(net::TcpConnection& data, const DataSink& sink) {
 void FtpClient::finishTransfer() {
     const FtpReply reply = readReply();
     if (reply.isOneOf({426, 450})) {
-        // The server gave up on the transfer: whatever arrived is incomplete.
-        requireCode(readReply(), {226, 225});
+        // The server gave up on the transfer: whatever arrived is incomplete. Its reason is what
+        // the user reads, also from a server that sends no closing reply after it.
+        try {
+            readReply();
+        } catch (const Exception&) {
+        }
         throw EFtpReplyError(reply);
     }
     requireCode(reply, {225, 226, 250});

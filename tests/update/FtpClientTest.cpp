@@ -210,6 +210,15 @@ TEST_F(FtpClientTest, TreatsAnAbortedTransferAsFailedEvenWhenAllDataCame) {
     client.changeDir("/scripts"); // the control connection is still in step
 }
 
+TEST_F(FtpClientTest, ReportsTheAbortEvenWhenNoClosingReplyFollows) {
+    server.setTransferEndReply("426 Failure writing network stream.\r\n");
+    settings.readTimeoutMs = 300;
+    client.configure(settings);
+    client.connect(2000);
+    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP")); }),
+              "Failure writing network stream.\r\n");
+}
+
 TEST_F(FtpClientTest, RefusesADataConnectionFromAForeignAddress) {
     server.setDataSourceAddress("127.0.0.2");
     client.connect(2000);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <new>
 
 namespace tidemark {
 
@@ -159,6 +160,10 @@ bool PollRun::fetchPage(PageClient& client) {
         return true;
     } catch (const Exception& error) {
         fetchFailed(error.message());
+        return false;
+    } catch (const std::bad_alloc&) {
+        // A page too large to hold fails that fetch only, as any other fetch error does.
+        fetchFailed("Out of memory");
         return false;
     }
 }

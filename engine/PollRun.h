@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HttpSettings.h"
 #include "engine/KeywordRandom.h"
 #include "engine/PageClient.h"
 #include "engine/PollWindow.h"
@@ -19,7 +20,7 @@ namespace tidemark {
 class PollRun final {
 public:
     // The user agent every request of a run sends.
-    static constexpr const char* UserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+    static constexpr const char* UserAgent = http::kUserAgent;
 
     PollRun(PollWindow& window, PollNetwork& network);
 

@@ -192,6 +192,23 @@ TEST_F(PollRunTest, AnEngineEndedForFailuresLeavesTheNextEngineACountOfZero) {
     EXPECT_THAT(rowRanksAndPages(), ElementsAre("1@1"));
 }
 
+TEST_F(PollRunTest, APageTooLargeToHoldFailsThatFetchOnly) {
+    addEngine("Alpha", true);
+    network.retryLimit = 1;
+    int call = 0;
+    network.respond = [&call](const std::string&) -> std::string {
+        if (++call == 1)
+            throw std::bad_alloc();
+        return listPage(10, 2);
+    };
+    runPoll();
+
+    EXPECT_EQ(network.requestedUrls.size(), 2u);
+    EXPECT_THAT(window.captions(), ElementsAre("Working ... 0%", "Working ... 0% Alpha",
+                                               "Out of memory", "100% Alpha", "Done... 100%"));
+    EXPECT_THAT(rowRanksAndPages(), ElementsAre("2@1"));
+}
+
 struct BodyCase {
     std::string body;
     bool isShort;

@@ -2,6 +2,7 @@
 
 #include "engine/NetErrors.h"
 #include "engine/TcpListener.h"
+#include "tests/support/ErrorMessage.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TestPaths.h"
 
@@ -16,21 +17,13 @@
 namespace tidemark::update {
 namespace {
 
+using test::messageOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::MatchesRegex;
 
 const std::string entry = "-rw-r--r--   1 ftp ftp 11 Dec 12 10:00 SE3DAT.ZIP";
 const auto portLine = MatchesRegex("PORT 127,0,0,1,[0-9]+,[0-9]+");
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& error) {
-        return error.message();
-    }
-    return "(no error)";
-}
 
 class FtpClientTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "update/RemoteUpdateRun.h"
 
+#include "tests/support/ErrorMessage.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TestPaths.h"
 #include "tests/update/UpdateTestSupport.h"
@@ -17,6 +18,7 @@
 namespace tidemark::update {
 namespace {
 
+using test::messageOf;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -38,15 +40,6 @@ const Memo currentMemo = {"Wait...",
                           "Scripts current",
                           "Disconnecting",
                           "Done"};
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& error) {
-        return error.message();
-    }
-    return "(no error)";
-}
 
 // The run against our scripted server, with a real hive, real archives and a real data folder.
 class RemoteUpdateRunTest : public ::testing::Test {

@@ -3,7 +3,9 @@
 #include "platform/Exceptions.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace tidemark::db {
 
@@ -48,6 +50,15 @@ std::string realToText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.15g", value);
     return text;
+}
+
+// A real beyond the 32-bit range (a computed column, a file from elsewhere) has no integer value;
+// converting it regardless would be undefined.
+int realToInteger(double value) {
+    const double whole = std::trunc(value);
+    if (!(whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max()))
+        throw EConvertError::invalidInteger(realToText(value));
+    return static_cast<int>(whole);
 }
 
 } // namespace
@@ -101,7 +112,7 @@ int Field::asInteger() const {
     if (const auto* integer = std::get_if<long long>(&v))
         return static_cast<int>(*integer);
     if (const auto* real = std::get_if<double>(&v))
-        return static_cast<int>(*real);
+        return realToInteger(*real);
     if (const auto* text = std::get_if<std::string>(&v))
         return textToInteger(*text);
     return 0;

@@ -149,6 +149,27 @@ const std::string& schemaOf(const TableSchemas& schemas, std::size_t which) {
     return which == 0 ? schemas.dat : which == 1 ? schemas.idx : schemas.blb;
 }
 
+// A writer that died mid-transaction leaves a journal that only a read-write connection can roll
+// back; a reader would otherwise take the table for damaged. Files the user may not write stay
+// as they are (and the read-only open then fails as before).
+void recoverInterruptedWrite(const std::filesystem::path& folder, const std::string& table) {
+    bool journalLeft = false;
+    for (std::size_t i = 0; i < 3; ++i)
+        journalLeft = journalLeft ||
+                      ::access((fileOf(folder, table, i).string() + "-journal").c_str(), F_OK) == 0;
+    if (!journalLeft)
+        return;
+    try {
+        auto writer = sqlite::Connection::openFile(fileOf(folder, table, 0), false);
+        writer.attachFile("idx", fileOf(folder, table, 1), false);
+        writer.attachFile("blb", fileOf(folder, table, 2), false);
+        // The first read of each file rolls its journal back.
+        writer.exec("SELECT count(*) FROM main.sqlite_master; SELECT count(*) FROM "
+                    "idx.sqlite_master; SELECT count(*) FROM blb.sqlite_master");
+    } catch (const EDatabaseError&) {
+    }
+}
+
 void attachPlain(sqlite::Connection& connection, const std::filesystem::path& folder,
                  const std::string& table, const TableSchemas& schemas, bool readOnly) {
     for (std::size_t i = 0; i < 3; ++i) {
@@ -226,6 +247,8 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
     attached.signature = filesSignature(folder, tableName);
     std::size_t checking = 0;
     try {
+        if (kind == FileKind::Plain && readOnly)
+            recoverInterruptedWrite(folder, tableName);
         if (kind == FileKind::Plain)
             attachPlain(connection, folder, tableName, schemas, readOnly);
         else

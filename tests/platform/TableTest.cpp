@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tidemark;
@@ -361,6 +362,50 @@ TEST(TableLocks, OtherComponentsComingAndGoingKeepATransactionsLock) {
         << "closing another component's files released the writer's lock";
     writer.commit();
     EXPECT_EQ(posixLocksHeld(dir / "People.DAT"), 0);
+}
+
+// A writer that dies in the middle of a transaction too big for SQLite's cache leaves its pages
+// half written and a journal behind. Readers must see the table as it was before.
+TEST(TableInterruptedWrite, ReadersSeeTheTableAsBeforeTheWrite) {
+    test::TempDir dir;
+    test::writeTable(dir.path(), peopleTable(), {{{"Name", "kept"s}, {"Notes", "n"s}}});
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        Session session;
+        Database database(session);
+        database.setDirectory(dir.path());
+        Table table(database, "Writer");
+        table.setTableName("People");
+        table.open();
+        table.startTransaction();
+        for (int i = 0; i < 6; ++i) {
+            table.append();
+            table.fieldByName("Name").setAsString("lost" + std::to_string(i));
+            table.fieldByName("Notes").setAsString(std::string(1 << 20, 'x'));
+            table.post();
+        }
+        _exit(0); // dies without committing or closing anything
+    }
+    int status = 0;
+    waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "People.BLB-journal"));
+
+    Session session;
+    Database database(session);
+    database.setDirectory(dir.path());
+    Table reader(database, "Reader");
+    reader.setTableName("People");
+    reader.setReadOnly(true);
+    reader.open();
+    EXPECT_EQ(reader.recordCount(), 1);
+    EXPECT_EQ(reader.fieldByName("Notes").asString(), "n");
+    Query query(database);
+    query.setSQL("SELECT Name, Notes FROM People");
+    query.open();
+    EXPECT_EQ(query.recordCount(), 1);
+    EXPECT_EQ(query.fieldByName("Name").asString(), "kept");
 }
 
 } // namespace

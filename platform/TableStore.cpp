@@ -40,6 +40,13 @@ std::string cannotOpen(const std::string& table) {
     throw EDatabaseError(cannotOpen(table) + "the password is missing or wrong");
 }
 
+[[noreturn]] void failInUse(const std::string& table) {
+    throw EDatabaseError(cannotOpen(table) + "it is in use");
+}
+
+// SQLite's message when another connection holds a lock that keeps this one out.
+constexpr std::string_view busyMessage = "database is locked";
+
 [[noreturn]] void failMismatch(const std::string& table) {
     throw EDatabaseError(cannotOpen(table) + "its files do not belong together");
 }
@@ -270,9 +277,12 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
                      sqlite::quoteIdentifier(schemas.dat) + ".records d LIMIT 0")
             .run();
     } catch (const EDatabaseError& error) {
-        // Our own messages already say what is wrong; SQLite's are about a damaged file.
+        // Our own messages already say what is wrong; SQLite's are about a damaged file, unless
+        // another process is writing the files just now.
         if (std::string_view(error.what()).starts_with("Table '"))
             throw;
+        if (std::string_view(error.what()) == busyMessage)
+            failInUse(tableName);
         failDamaged(tableName, fileOf(folder, tableName, std::min<std::size_t>(checking, 2)));
     }
     return attached;

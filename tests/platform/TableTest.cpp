@@ -408,4 +408,53 @@ TEST(TableInterruptedWrite, ReadersSeeTheTableAsBeforeTheWrite) {
     EXPECT_EQ(query.fieldByName("Name").asString(), "kept");
 }
 
+// Another process in the middle of writing a large transaction holds the files; a reader must hear
+// that the table is in use, not that it is damaged.
+TEST(TableInterruptedWrite, TableBusyInAnotherProcessIsInUseNotDamaged) {
+    test::TempDir dir;
+    test::writeTable(dir.path(), peopleTable(), {{{"Name", "kept"s}}});
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        Session session;
+        Database database(session);
+        database.setDirectory(dir.path());
+        Table table(database, "Writer");
+        table.setTableName("People");
+        table.open();
+        table.startTransaction();
+        for (int i = 0; i < 6; ++i) {
+            table.append();
+            table.fieldByName("Notes").setAsString(std::string(1 << 20, 'x'));
+            table.post();
+        }
+        char byte = 1;
+        (void)!write(toParent[1], &byte, 1);
+        (void)!read(toChild[0], &byte, 1);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(toParent[0], &byte, 1), 1);
+
+    Session session;
+    Database database(session);
+    database.setDirectory(dir.path());
+    Query query(database);
+    query.setSQL("SELECT Name FROM People");
+    std::string message;
+    try {
+        query.open();
+    } catch (const EDatabaseError& error) {
+        message = error.what();
+    }
+    (void)!write(toChild[1], &byte, 1);
+    waitpid(writer, nullptr, 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        close(fd);
+    EXPECT_EQ(message, "Table 'People' cannot be opened: it is in use");
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "tests/support/TestPaths.h"
 
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,18 @@ TEST(ScriptTableDefinition, HoldsEveryFieldInTheTablesOrder) {
     ASSERT_EQ(names.size(), 89u);
     for (const auto& [position, name] : landmarks)
         EXPECT_EQ(names[position], name);
+    const std::map<std::string, db::FieldKind> notText = {
+        {"Method1", db::FieldKind::Boolean},     {"TagFirst", db::FieldKind::Boolean},
+        {"APageLength", db::FieldKind::Integer}, {"BPageLength", db::FieldKind::Integer},
+        {"OffsetValue", db::FieldKind::Integer}, {"Delay", db::FieldKind::Integer},
+        {"Delay2", db::FieldKind::Integer},      {"UserAgent", db::FieldKind::Integer},
+        {"IncPlanB", db::FieldKind::Memo},       {"StartKeyPlanB", db::FieldKind::Memo},
+        {"Notes", db::FieldKind::Memo}};
+    for (const auto& field : definition.fields) {
+        const auto special = notText.find(field.name);
+        EXPECT_EQ(field.kind, special == notText.end() ? db::FieldKind::Text : special->second)
+            << field.name;
+    }
     ASSERT_EQ(definition.indexes.size(), 1u);
     EXPECT_EQ(definition.indexes[0].name, "SEName");
     EXPECT_EQ(definition.indexes[0].field, "Name");

@@ -5,7 +5,7 @@ TIDEMARK_PACKAGES=(
   qt6-base-dev libgl-dev
   libsqlite3-dev libsodium-dev libzip-dev zip nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   python3 python3-pyftpdlib
   nginx-light curl
   fonts-dejavu-core

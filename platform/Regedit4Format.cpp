@@ -294,6 +294,14 @@ void appendValue(std::string& out, const RegistryValue& value) {
     out.push_back('\n');
 }
 
+// Sections are written without the root, except where the key's own name would then read as a
+// removal ("-...") or as another root ("HKEY_..."): there the root keeps the name as it is.
+std::string sectionName(const std::string& path) {
+    if (path.starts_with('-') || startsWithName(path, "HKEY_"))
+        return std::string(machineRoot) + "\\" + path;
+    return path;
+}
+
 } // namespace
 
 RegistryHive parseRegedit4(std::string_view text, const std::string& sourceName) {
@@ -304,7 +312,7 @@ std::string formatRegedit4(const RegistryHive& hive) {
     std::string out(header);
     out.push_back('\n');
     for (const RegistryKey& key : hive.keys()) {
-        out += "\n[" + key.path() + "]\n";
+        out += "\n[" + sectionName(key.path()) + "]\n";
         for (const RegistryValue& value : key.values())
             appendValue(out, value);
     }

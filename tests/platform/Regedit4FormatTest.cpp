@@ -32,6 +32,10 @@ RegistryHive sampleHive() {
     hive.ensureKey("Software\\Veltrami\\File Locations")
         .setValue(RegistryValue::textValue("ExeFolder", "Z:\\Tidemark\\"));
     hive.ensureKey("Software\\Veltrami\\MsgShow");
+    // Keys whose names would read as a removal or as another root without the machine root.
+    hive.ensureKey("-Software\\Dash");
+    hive.ensureKey("HKEY_LOCAL_MACHINE\\Nested");
+    hive.ensureKey("hkey_users");
     return hive;
 }
 

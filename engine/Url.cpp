@@ -73,7 +73,7 @@ std::string withStepsTaken(std::string_view folder) {
 } // namespace
 
 bool isAbsoluteUrl(std::string_view text) {
-    return text.find("://") != std::string_view::npos;
+    return text.substr(0, text.find('#')).find("://") != std::string_view::npos;
 }
 
 Url parseAbsoluteUrl(std::string_view text) {

@@ -58,4 +58,7 @@ TEST(Url, RelativeResolvesAgainstThePreviousRequest) {
     }
     EXPECT_TRUE(isAbsoluteUrl("x://y"));
     EXPECT_FALSE(isAbsoluteUrl("/a?u=http:/x"));
+    // The fragment is dropped before anything else, so "://" inside it makes no address absolute.
+    EXPECT_FALSE(isAbsoluteUrl("#x://y"));
+    EXPECT_EQ(resolveRelativeUrl("page#x://y", base).pathAndQuery(), "/search/web/page");
 }

@@ -1,10 +1,10 @@
 // 1,000 keep-alive GETs of a 100 KiB page by our HTTP client against curl fetching the same 1,000
 // URLs in one process, both from Debian's nginx on 127.0.0.1, started for the run with a
 // temporary configuration and stopped at the end. Prints both times and their ratio.
-#include "engine/HttpClient.h"
-#include "engine/HttpSettings.h"
-#include "engine/TcpConnection.h"
-#include "engine/TcpListener.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpSettings.h"
+#include "platform/net/TcpConnection.h"
+#include "platform/net/TcpListener.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The page steps of one good page (NormalizePage, SplitPageIntoChunks, CheckChunks) on generated
 // result pages, each beside one memcpy of the same page measured in the same run.
-#include "engine/HitTest.h"
-#include "engine/PageSteps.h"
+#include "engine/pages/HitTest.h"
+#include "engine/pages/PageSteps.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,12 +1,12 @@
 // Polls 1,000 result pages of the demo search engine (Aurora, ten results a page, no waits) and
 // fetches the same 1,000 URLs with curl in one process, in the same run, against the same server;
 // prints both times and their ratio. The poll should need at most 1.25 times curl's time.
-#include "engine/HttpPollNetwork.h"
-#include "engine/PollRun.h"
-#include "engine/SE3PollScriptTable.h"
-#include "platform/Database.h"
-#include "platform/Session.h"
-#include "platform/Table.h"
+#include "engine/poll/HttpPollNetwork.h"
+#include "engine/poll/PollRun.h"
+#include "engine/poll/SE3PollScriptTable.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
 #include "tools/demoengine/DemoServer.h"
 #include "tools/demoengine/DemoSetup.h"
 #include "tools/demoengine/DemoSite.h"

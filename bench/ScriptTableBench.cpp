@@ -1,9 +1,9 @@
-#include "engine/ScriptTable.h"
-#include "platform/Database.h"
-#include "platform/Query.h"
-#include "platform/Session.h"
-#include "platform/Table.h"
-#include "platform/TableFiles.h"
+#include "engine/script/ScriptTable.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableFiles.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
 #include "dialogs/ShowChoice.h"
 
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 namespace tidemark {
 

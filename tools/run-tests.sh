@@ -13,6 +13,9 @@ export CTEST_OUTPUT_ON_FAILURE=1
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+echo "== include directions"
+python3 tools/check-includes.py
+
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEMARK_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"

@@ -8,9 +8,9 @@
 // so a damaged file changes nothing. The program opens keys for writing, so the users who run it
 // need write access to the hive and its folder.
 #include "platform/Exceptions.h"
-#include "platform/HiveFile.h"
-#include "platform/Regedit4Format.h"
-#include "platform/Registry.h"
+#include "platform/registry/HiveFile.h"
+#include "platform/registry/Regedit4Format.h"
+#include "platform/registry/Registry.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "FtpClient.h"
 
-#include "engine/NetErrors.h"
+#include "platform/net/NetErrors.h"
 #include "update/FtpPortCommand.h"
 
 #include <algorithm>

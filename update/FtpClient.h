@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/TcpConnection.h"
-#include "engine/TcpListener.h"
+#include "platform/net/TcpConnection.h"
+#include "platform/net/TcpListener.h"
 #include "update/FtpReply.h"
 #include "update/FtpSession.h"
 

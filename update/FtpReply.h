@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/BufferedReader.h"
-#include "engine/Stream.h"
 #include "platform/Exceptions.h"
+#include "platform/net/BufferedReader.h"
+#include "platform/net/Stream.h"
 
 #include <cstddef>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/IdleHook.h"
+#include "platform/net/IdleHook.h"
 #include "update/FtpClient.h"
 #include "update/RemoteUpdateRun.h"
 #include "update/UpdateWindow.h"

@@ -3,7 +3,7 @@
 #include "dialogs/Look.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/MessageUnit2.h"
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestPaths.h"
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary server bytes to the FTP reply reader, in pieces whose size the input chooses,
 // and the same bytes to the listing parser.
-#include "engine/MemoryStream.h"
+#include "platform/net/MemoryStream.h"
 #include "update/FtpListing.h"
 #include "update/FtpReply.h"
 

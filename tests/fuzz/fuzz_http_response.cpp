@@ -2,9 +2,9 @@
 // the client's settings; the rest is split at "\xFF\xFE" into the answers of successive
 // connections, each handed out in small pieces. Every outcome must be a page or one of the
 // client's own errors, and a page must have passed through the ASCII filter.
-#include "engine/HttpClient.h"
-#include "engine/MemoryStream.h"
+#include "engine/http/HttpClient.h"
 #include "platform/Exceptions.h"
+#include "platform/net/MemoryStream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // then the page. Every step must end without a crash; a marker without "*" and "~" must mark
 // exactly as the literal step-by-step marking does; a marker of "*" and "~" alone must leave every
 // inserted separator whole.
-#include "engine/HitTest.h"
-#include "engine/PageSteps.h"
-#include "engine/PageURL.h"
-#include "engine/ResultMarking.h"
+#include "engine/pages/HitTest.h"
+#include "engine/pages/PageSteps.h"
+#include "engine/pages/PageURL.h"
+#include "engine/pages/ResultMarking.h"
 
 #include <cstddef>
 #include <cstdint>

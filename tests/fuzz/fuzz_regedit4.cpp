@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the hive file parser. It may refuse them only with its own error, and
 // whatever it accepts must format to a text that parses back to the same hive.
 #include "platform/Exceptions.h"
-#include "platform/Regedit4Format.h"
+#include "platform/registry/Regedit4Format.h"
 
 #include <cstddef>
 #include <cstdint>

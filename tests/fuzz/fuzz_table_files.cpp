@@ -3,11 +3,11 @@
 // keys up and querying may fail only with the engine's own errors.
 //
 // Input: a 4-byte little-endian length and the .DAT bytes, the same for .IDX, the rest is .BLB.
-#include "platform/Database.h"
 #include "platform/Exceptions.h"
-#include "platform/Query.h"
-#include "platform/Session.h"
-#include "platform/Table.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Query.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "tests/support/TableFixtures.h"
 
-#include "platform/Database.h"
-#include "platform/Session.h"
-#include "platform/Table.h"
-#include "platform/TableFiles.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <algorithm>

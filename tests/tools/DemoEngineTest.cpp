@@ -1,4 +1,4 @@
-#include "engine/TcpConnection.h"
+#include "platform/net/TcpConnection.h"
 #include "tools/demoengine/DemoCorpus.h"
 #include "tools/demoengine/DemoServer.h"
 #include "tools/demoengine/DemoSite.h"

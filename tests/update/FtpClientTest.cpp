@@ -1,7 +1,7 @@
 #include "update/FtpClient.h"
 
-#include "engine/NetErrors.h"
-#include "engine/TcpListener.h"
+#include "platform/net/NetErrors.h"
+#include "platform/net/TcpListener.h"
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TestPaths.h"

@@ -1,7 +1,7 @@
 #include "update/FtpReply.h"
 
-#include "engine/MemoryStream.h"
-#include "engine/NetErrors.h"
+#include "platform/net/MemoryStream.h"
+#include "platform/net/NetErrors.h"
 
 #include <string>
 #include <vector>

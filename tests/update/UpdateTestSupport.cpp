@@ -1,8 +1,8 @@
 #include "tests/update/UpdateTestSupport.h"
 
-#include "platform/HiveFile.h"
-#include "platform/Regedit4Format.h"
-#include "platform/RegistryHive.h"
+#include "platform/registry/HiveFile.h"
+#include "platform/registry/Regedit4Format.h"
+#include "platform/registry/RegistryHive.h"
 #include "update/MemoLines.h"
 #include "update/RemoteUpdateRun.h"
 

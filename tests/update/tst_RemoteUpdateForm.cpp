@@ -1,6 +1,6 @@
 #include "dialogs/Look.h"
 #include "dialogs/MessageBox.h"
-#include "engine/IdleHook.h"
+#include "platform/net/IdleHook.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TestPaths.h"

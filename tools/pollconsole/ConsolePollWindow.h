@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PollWindow.h"
+#include "engine/poll/PollWindow.h"
 
 #include <string>
 #include <vector>

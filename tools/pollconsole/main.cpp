@@ -7,14 +7,14 @@
 // The table SE3 is opened in the registry's DataFolder with its TablePassword (both under
 // "Software\Veltrami\File Locations" of the hive that TIDEMARK_HKLM names). Without --engine every
 // engine of the table is polled, in the order of the engine list (by name).
-#include "engine/HttpPollNetwork.h"
-#include "engine/PollRun.h"
-#include "engine/SE3PollScriptTable.h"
-#include "platform/Database.h"
+#include "engine/poll/HttpPollNetwork.h"
+#include "engine/poll/PollRun.h"
+#include "engine/poll/SE3PollScriptTable.h"
 #include "platform/Exceptions.h"
-#include "platform/Registry.h"
-#include "platform/Session.h"
-#include "platform/Table.h"
+#include "platform/registry/Registry.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
 #include "tools/pollconsole/ConsolePollWindow.h"
 
 #include <algorithm>

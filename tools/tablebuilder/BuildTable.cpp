@@ -1,9 +1,9 @@
 #include "tools/tablebuilder/BuildTable.h"
 
-#include "platform/Database.h"
 #include "platform/Exceptions.h"
-#include "platform/Session.h"
-#include "platform/Table.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
 
 #include <stdexcept>
 #include <string>

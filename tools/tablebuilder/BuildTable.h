@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TableFiles.h"
+#include "platform/tables/TableFiles.h"
 #include "tools/tablebuilder/RecordSource.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DatabaseTypes.h"
-#include "platform/Field.h"
+#include "platform/tables/DatabaseTypes.h"
+#include "platform/tables/Field.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 // tidemark-tablebuilder: makes the files of a table (NAME.DAT, NAME.IDX, NAME.BLB) from a JSON
 // source, for tests, the demo and the update server.
-#include "engine/ExportStagingTable.h"
-#include "engine/ScriptTable.h"
+#include "engine/script/ExportStagingTable.h"
+#include "engine/script/ScriptTable.h"
 #include "platform/Exceptions.h"
 #include "tools/tablebuilder/BuildTable.h"
 #include "tools/tablebuilder/RecordSource.h"

@@ -1,7 +1,0 @@
-#include "engine/KeywordRandom.h"
-
-namespace tidemark {
-
-KeywordRandom::KeywordRandom() : engine_(std::random_device{}()) {}
-
-} // namespace tidemark

@@ -1,0 +1,187 @@
+#include "engine/http/CookieJar.h"
+
+#include "engine/http/CookieDate.h"
+#include "engine/http/HeaderText.h"
+#include "engine/text/Text.h"
+
+#include <algorithm>
+
+#include <arpa/inet.h>
+
+namespace tidemark::http {
+
+namespace {
+
+using Clock = CookieJar::Clock;
+
+// Set-Cookie2 quotes its attribute values.
+std::string_view unquoted(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+bool isIpAddress(const std::string& host) {
+    unsigned char buffer[16];
+    std::string bare = host;
+    if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']')
+        bare = bare.substr(1, bare.size() - 2);
+    return inet_pton(AF_INET, bare.c_str(), buffer) == 1 ||
+           inet_pton(AF_INET6, bare.c_str(), buffer) == 1;
+}
+
+// RFC 6265, 5.1.3.
+bool domainMatches(const std::string& host, const std::string& domain) {
+    if (host == domain)
+        return true;
+    return host.size() > domain.size() && host.ends_with(domain) &&
+           host[host.size() - domain.size() - 1] == '.' && !isIpAddress(host);
+}
+
+// RFC 6265, 5.1.4.
+std::string defaultPath(std::string_view requestPath) {
+    if (requestPath.empty() || requestPath.front() != '/')
+        return "/";
+    const std::size_t slash = requestPath.rfind('/');
+    return slash == 0 ? "/" : std::string(requestPath.substr(0, slash));
+}
+
+bool pathMatches(std::string_view requestPath, const std::string& cookiePath) {
+    if (requestPath == cookiePath)
+        return true;
+    if (!requestPath.starts_with(cookiePath))
+        return false;
+    return cookiePath.back() == '/' || requestPath[cookiePath.size()] == '/';
+}
+
+std::optional<Clock::time_point> maxAgeExpiry(std::string_view value, Clock::time_point now) {
+    if (value.empty())
+        return std::nullopt;
+    const bool negative = value.front() == '-';
+    const std::string_view digits = negative ? value.substr(1) : value;
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    if (negative || digits.find_first_not_of('0') == std::string_view::npos)
+        return Clock::time_point::min();
+    constexpr long long kTenYears = 10LL * 366 * 24 * 3600;
+    const long long seconds =
+        digits.size() > 9 ? kTenYears : std::min(std::stoll(std::string(digits)), kTenYears);
+    return now + std::chrono::seconds(seconds);
+}
+
+struct Attributes {
+    std::optional<Clock::time_point> maxAge;
+    std::optional<Clock::time_point> expires;
+    std::optional<std::string> domain;
+    std::optional<std::string> path;
+    bool secure = false;
+};
+
+Attributes parseAttributes(std::string_view rest, Clock::time_point now) {
+    Attributes attributes;
+    while (!rest.empty()) {
+        const std::size_t semicolon = rest.find(';');
+        const std::string_view item = rest.substr(0, semicolon);
+        rest =
+            semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
+        const std::size_t equals = item.find('=');
+        const std::string name = text::lowerCased(trimmedBlanks(item.substr(0, equals)));
+        const std::string_view value = equals == std::string_view::npos
+                                           ? std::string_view()
+                                           : unquoted(trimmedBlanks(item.substr(equals + 1)));
+        if (name == "max-age") {
+            if (auto expiry = maxAgeExpiry(value, now))
+                attributes.maxAge = expiry;
+        } else if (name == "expires") {
+            if (auto expiry = parseCookieDate(value))
+                attributes.expires = expiry;
+        } else if (name == "domain" && !value.empty()) {
+            std::string domain = text::lowerCased(value);
+            if (domain.front() == '.')
+                domain.erase(0, 1);
+            attributes.domain = domain;
+        } else if (name == "path") {
+            attributes.path = std::string(value);
+        } else if (name == "secure") {
+            attributes.secure = true;
+        }
+    }
+    return attributes;
+}
+
+} // namespace
+
+void CookieJar::store(std::string_view headerValue, std::string_view host, std::string_view path,
+                      Clock::time_point now) {
+    const std::size_t semicolon = headerValue.find(';');
+    const std::string_view pair = headerValue.substr(0, semicolon);
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string_view::npos)
+        return;
+    Cookie cookie;
+    cookie.name = std::string(trimmedBlanks(pair.substr(0, equals)));
+    cookie.value = std::string(trimmedBlanks(pair.substr(equals + 1)));
+    if (cookie.name.empty())
+        return;
+    const Attributes attributes =
+        parseAttributes(semicolon == std::string_view::npos ? std::string_view()
+                                                            : headerValue.substr(semicolon + 1),
+                        now);
+    const std::string requestHost = text::lowerCased(host);
+    const bool bareName = attributes.domain && attributes.domain->find('.') == std::string::npos;
+    if (attributes.domain && !(bareName && *attributes.domain == requestHost)) {
+        // A Domain must cover the host that sets it, and must be more than a bare top-level name.
+        if (bareName || !domainMatches(requestHost, *attributes.domain))
+            return;
+        cookie.domain = *attributes.domain;
+        cookie.hostOnly = false;
+    } else {
+        cookie.domain = requestHost;
+    }
+    const bool explicitPath =
+        attributes.path && !attributes.path->empty() && attributes.path->front() == '/';
+    cookie.path = explicitPath ? *attributes.path : defaultPath(path);
+    cookie.secure = attributes.secure;
+    cookie.expires = attributes.maxAge ? attributes.maxAge : attributes.expires;
+    cookie.created = nextCreated_++;
+
+    const auto same = std::find_if(cookies_.begin(), cookies_.end(), [&](const Cookie& stored) {
+        return stored.name == cookie.name && stored.domain == cookie.domain &&
+               stored.path == cookie.path;
+    });
+    if (same != cookies_.end()) {
+        cookie.created = same->created;
+        *same = std::move(cookie);
+    } else {
+        cookies_.push_back(std::move(cookie));
+    }
+}
+
+std::string CookieJar::headerFor(std::string_view host, std::string_view path,
+                                 Clock::time_point now) {
+    std::erase_if(cookies_,
+                  [&](const Cookie& cookie) { return cookie.expires && *cookie.expires <= now; });
+    const std::string requestHost = text::lowerCased(host);
+    std::vector<const Cookie*> applying;
+    for (const Cookie& cookie : cookies_) {
+        const bool hostFits = cookie.hostOnly ? requestHost == cookie.domain
+                                              : domainMatches(requestHost, cookie.domain);
+        if (hostFits && !cookie.secure && pathMatches(path, cookie.path))
+            applying.push_back(&cookie);
+    }
+    std::stable_sort(applying.begin(), applying.end(), [](const Cookie* a, const Cookie* b) {
+        if (a->path.size() != b->path.size())
+            return a->path.size() > b->path.size();
+        return a->created < b->created;
+    });
+    std::string header;
+    for (const Cookie* cookie : applying) {
+        if (!header.empty())
+            header += "; ";
+        header += cookie->name + "=" + cookie->value;
+    }
+    return header;
+}
+
+} // namespace tidemark::http

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/http/CookieJar.h"
+#include "engine/http/HttpResponse.h"
+#include "engine/http/HttpSettings.h"
+#include "engine/http/Url.h"
+#include "platform/net/BufferedReader.h"
+#include "platform/net/Stream.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tidemark::http {
+
+// The HTTP client of one poll run. It keeps, for the length of the run, the open connection, the
+// cookies and the previous request, against which relative URLs resolve. Every wait on the
+// network goes through the idle hook.
+class HttpClient final {
+public:
+    // Opens the connection to a host and port; the default opens a TCP connection.
+    using Connector =
+        std::function<std::unique_ptr<net::Stream>(const std::string& host, int port)>;
+
+    explicit HttpClient(HttpSettings settings = {}, Connector connector = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    HttpSettings& settings() { return settings_; }
+    const HttpSettings& settings() const { return settings_; }
+
+    // Fetches `url` (absolute, or relative to the previous request) and returns the body of the
+    // answer as 8-bit text. Follows redirects as the settings allow; the empty text when the limit
+    // of redirects is reached. Raises the socket errors, "Read Timeout", "Connection Closed
+    // Gracefully.", "Max line length exceeded.", the status line of an error answer (as
+    // EHttpProtocolError), "Undefined situation" and "IOHandler value is not valid".
+    std::string Get(const std::string& url);
+
+    // The request most recently sent (its port filled in); none before the first.
+    const std::optional<Url>& previousRequest() const { return previous_; }
+    CookieJar& cookies() { return cookies_; }
+    // Closes the open connection, if any; the next request opens a new one.
+    void disconnect();
+
+private:
+    // One request of a GET and the head of its answer; the body is still to be read.
+    ResponseHead exchange(const Url& url, int port);
+    ResponseHead sendAndReadHead(const Url& url, const std::string& request);
+    void connectTo(const std::string& host, int port);
+    Url resolve(const std::string& url) const;
+    int portFor(const Url& url) const;
+    std::string readSuccessBody(const ResponseHead& head);
+    [[noreturn]] void failWithStatus(const ResponseHead& head);
+    // Reads and drops a body with `timeoutMs` for each wait; false when that failed.
+    bool discardBody(const ResponseHead& head, int timeoutMs);
+    // Closes the connection unless the answer allows the next request on it.
+    void finishAnswer(const ResponseHead& head, bool endedWithClose);
+    void storeCookies(const ResponseHead& head, const Url& url);
+
+    HttpSettings settings_;
+    Connector connector_;
+    std::unique_ptr<net::Stream> connection_;
+    std::unique_ptr<net::BufferedReader> reader_;
+    std::string connectedHost_;
+    int connectedPort_ = 0;
+    std::optional<Url> previous_;
+    CookieJar cookies_;
+};
+
+} // namespace tidemark::http

@@ -1,0 +1,173 @@
+#include "engine/pages/PageSteps.h"
+
+#include "engine/pages/ResultMarking.h"
+#include "engine/text/ByteSetFinder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace tidemark {
+
+namespace {
+
+using text::ByteSetFinder;
+
+constexpr std::string_view closingTag = "</html>";
+constexpr std::string_view cutFromStart = "[START]";
+constexpr std::string_view cutToEnd = "[END]";
+constexpr std::string_view scriptProblem = "There was a problem with Search Engine script file on ";
+
+char lowered(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The first position of "</html>" in the page lower-cased, without making the lower-cased copy.
+std::size_t closingTagPosition(std::string_view page) {
+    const std::string_view searchable = page.substr(0, marking::searchableLength(page));
+    for (std::size_t at = searchable.find('<'); at != std::string_view::npos;
+         at = searchable.find('<', at + 1)) {
+        if (searchable.size() - at < closingTag.size())
+            return 0;
+        bool same = true;
+        for (std::size_t i = 1; i < closingTag.size() && same; ++i)
+            same = lowered(searchable[at + i]) == closingTag[i];
+        if (same)
+            return at + 1;
+    }
+    return 0;
+}
+
+// Moves the stretches between the bytes that `drop` finds down to `kept`, dropping those bytes.
+std::size_t compactWithout(std::string& page, std::size_t limit, std::string_view drop) {
+    ByteSetFinder finder(std::string_view(page).substr(0, limit), drop);
+    std::size_t kept = 0;
+    for (std::size_t from = 0; from < limit;) {
+        const std::size_t stop = finder.next(from);
+        std::memmove(page.data() + kept, page.data() + from, stop - from);
+        kept += stop - from;
+        from = stop + 1;
+    }
+    return kept;
+}
+
+char decodedEscape(std::string_view escape) {
+    if (escape == "%2E")
+        return '.';
+    if (escape == "%3A")
+        return ':';
+    if (escape == "%2F")
+        return '/';
+    return '\0';
+}
+
+// Decodes "%2E", "%3A" and "%2F" in page[0, limit) in place; returns the new length of that part.
+std::size_t decodeEscapes(std::string& page, std::size_t limit) {
+    ByteSetFinder percent(std::string_view(page).substr(0, limit), "%");
+    std::size_t kept = 0;
+    std::size_t from = 0;
+    while (from < limit) {
+        const std::size_t at = percent.next(from);
+        const char decoded =
+            limit - at >= 3 ? decodedEscape(std::string_view(page).substr(at, 3)) : '\0';
+        const std::size_t stretchEnd = decoded != '\0' ? at : std::min(at + 1, limit);
+        std::memmove(page.data() + kept, page.data() + from, stretchEnd - from);
+        kept += stretchEnd - from;
+        from = stretchEnd;
+        if (decoded != '\0') {
+            page[kept++] = decoded;
+            from = at + 3;
+        }
+    }
+    return kept;
+}
+
+// Removes every line feed, carriage return and tab, then decodes "%2E", "%3A" and "%2F", all in
+// front of the first NUL byte. Done in place in two sweeps: the six replacements the script
+// format describes give the same text, since no decoded character can start or complete another
+// escape and only the removals can join one.
+void cleanUp(std::string& page) {
+    const std::size_t limit = marking::searchableLength(page);
+    const std::size_t stripped = compactWithout(page, limit, "\n\r\t");
+    const std::size_t decoded = decodeEscapes(page, stripped);
+    page.erase(decoded, limit - decoded);
+}
+
+void cutInPlace(std::string_view startKey, std::string_view endKey, std::string& page) {
+    if (startKey.empty())
+        return;
+    const long long start = startKey == cutFromStart ? 1 : text::firstPos(startKey, page);
+    long long end = -1;
+    if (endKey == cutToEnd)
+        end = static_cast<long long>(page.size());
+    else if (!endKey.empty())
+        end = static_cast<long long>(text::firstPos(endKey, page));
+    if (start >= 1 && start < end)
+        text::deleteChars(page, start, end - start);
+}
+
+void truncateInPlace(const SE3Record& script, std::string& page) {
+    for (std::size_t k = 0; k < script.TruncStart.size(); ++k)
+        cutInPlace(script.TruncStart[k], script.TruncEnd[k], page);
+}
+
+// The first template whose marker for `ordinal` occurs in the page.
+std::optional<marking::MarkerShape>
+chooseMarker(std::string_view page, const text::LineList& templates, long long ordinal) {
+    for (const std::string& line : templates.lines()) {
+        marking::MarkerShape shape = marking::shapeOf(line);
+        if (text::firstPos(shape.markerFor(ordinal), page) != 0)
+            return shape;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string NormalizePage(std::string page) {
+    const auto length = static_cast<long long>(page.size());
+    auto tag = static_cast<long long>(closingTagPosition(page));
+    if (tag < length - 10) {
+        page = text::replaceEvery(page, closingTag, "");
+        text::insertText(closingTag, page, static_cast<long long>(page.size()) - 7);
+        tag = static_cast<long long>(closingTagPosition(page));
+    }
+    if (tag == 0)
+        std::replace(page.begin(), page.end(), '\0', ' ');
+    return page;
+}
+
+std::string TruncatePage(const SE3Record& script, std::string page) {
+    truncateInPlace(script, page);
+    return page;
+}
+
+std::string ExpandMarker(std::string_view markerTemplate, int ordinal) {
+    return marking::shapeOf(markerTemplate).markerFor(ordinal);
+}
+
+PageChunks SplitPageIntoChunks(std::string page, const SE3Record& script,
+                               const text::LineList& templates, int rankCounter,
+                               MessageBoxHost& messages) {
+    cleanUp(page);
+    truncateInPlace(script, page);
+    if (templates.count() == 0)
+        messages.showPlainMessage(std::string(scriptProblem) + script.Name, "Error");
+    const std::optional<marking::MarkerShape> shape = chooseMarker(page, templates, rankCounter);
+    std::string marked = marking::markResults(std::move(page), shape ? &*shape : nullptr,
+                                              rankCounter, script.TagFirst);
+    PageChunks chunks;
+    chunks.ChunkList = text::splitLines(marked);
+    chunks.PreviousPage = std::move(marked);
+    return chunks;
+}
+
+void SplitPageIntoChunks(PollState& state, MessageBoxHost& messages) {
+    PageChunks chunks = SplitPageIntoChunks(std::move(state.PageText), state.SE3_Record,
+                                            state.TemplateList, state.RankCounter, messages);
+    state.PageText.clear();
+    state.PreviousPage = std::move(chunks.PreviousPage);
+    state.ChunkList = std::move(chunks.ChunkList);
+}
+
+} // namespace tidemark

@@ -1,0 +1,191 @@
+#include "platform/tables/Field.h"
+
+#include "platform/Exceptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace tidemark::db {
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+int textToInteger(const std::string& text) {
+    int result = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto [stop, error] = std::from_chars(begin, end, result);
+    if (error != std::errc() || stop != end || begin == end)
+        throw EConvertError::invalidInteger(text);
+    return result;
+}
+
+bool textToBoolean(const std::string& text) {
+    if (sameName(text, "True"))
+        return true;
+    if (sameName(text, "False") || text.empty())
+        return false;
+    throw EConvertError("'" + text + "' is not a valid boolean value");
+}
+
+std::string realToText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+// A real beyond the 32-bit range (a computed column, a file from elsewhere) has no integer value;
+// converting it regardless would be undefined.
+int realToInteger(double value) {
+    const double whole = std::trunc(value);
+    if (!(whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max()))
+        throw EConvertError::invalidInteger(realToText(value));
+    return static_cast<int>(whole);
+}
+
+} // namespace
+
+int RecordBuffer::indexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (sameName(fields[i].name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void throwFieldNotFound(const std::string& ownerName, std::string_view fieldName) {
+    throw EDatabaseError(ownerName + ": Field '" + std::string(fieldName) + "' not found");
+}
+
+Field::Field(RecordBuffer& buffer, int index, const std::string& ownerName, bool writable)
+    : buffer_(&buffer), index_(index), ownerName_(&ownerName), writable_(writable) {}
+
+const std::string& Field::fieldName() const {
+    return buffer_->fields[static_cast<std::size_t>(index_)].name;
+}
+
+FieldKind Field::kind() const {
+    return buffer_->fields[static_cast<std::size_t>(index_)].kind;
+}
+
+const Value& Field::value() const {
+    return buffer_->values[static_cast<std::size_t>(index_)];
+}
+
+bool Field::isNull() const {
+    return std::holds_alternative<std::monostate>(value());
+}
+
+std::string Field::asString() const {
+    const Value& v = value();
+    if (const auto* text = std::get_if<std::string>(&v))
+        return *text;
+    if (const auto* integer = std::get_if<long long>(&v)) {
+        if (kind() == FieldKind::Boolean)
+            return *integer != 0 ? "True" : "False";
+        return std::to_string(*integer);
+    }
+    if (const auto* real = std::get_if<double>(&v))
+        return realToText(*real);
+    return {};
+}
+
+int Field::asInteger() const {
+    const Value& v = value();
+    if (const auto* integer = std::get_if<long long>(&v))
+        return static_cast<int>(*integer);
+    if (const auto* real = std::get_if<double>(&v))
+        return realToInteger(*real);
+    if (const auto* text = std::get_if<std::string>(&v))
+        return textToInteger(*text);
+    return 0;
+}
+
+bool Field::asBoolean() const {
+    const Value& v = value();
+    if (const auto* integer = std::get_if<long long>(&v))
+        return *integer != 0;
+    if (const auto* real = std::get_if<double>(&v))
+        return *real != 0;
+    if (const auto* text = std::get_if<std::string>(&v))
+        return textToBoolean(*text);
+    return false;
+}
+
+DateTime Field::asDateTime() const {
+    const Value& v = value();
+    if (std::holds_alternative<std::monostate>(v))
+        return DateTime{};
+    const std::string text = asString();
+    const auto parsed = parseDateTime(text);
+    if (!parsed)
+        throw EConvertError("'" + text + "' is not a valid date and time");
+    return *parsed;
+}
+
+void Field::set(Value newValue) {
+    if (!writable_)
+        throw EDatabaseError(*ownerName_ + ": Dataset not in edit or insert mode");
+    buffer_->values[static_cast<std::size_t>(index_)] = std::move(newValue);
+}
+
+void Field::setAsString(std::string_view text) {
+    switch (kind()) {
+    case FieldKind::Integer:
+        set(static_cast<long long>(textToInteger(std::string(text))));
+        break;
+    case FieldKind::Boolean:
+        set(static_cast<long long>(textToBoolean(std::string(text))));
+        break;
+    case FieldKind::DateTime: {
+        const auto parsed = parseDateTime(std::string(text));
+        if (!parsed)
+            throw EConvertError("'" + std::string(text) + "' is not a valid date and time");
+        set(formatDateTime(*parsed));
+        break;
+    }
+    default:
+        set(std::string(text));
+    }
+}
+
+void Field::setAsInteger(int integer) {
+    if (kind() == FieldKind::Text || kind() == FieldKind::Memo)
+        set(std::to_string(integer));
+    else
+        set(static_cast<long long>(integer));
+}
+
+void Field::setAsBoolean(bool flag) {
+    if (kind() == FieldKind::Text || kind() == FieldKind::Memo)
+        set(std::string(flag ? "True" : "False"));
+    else
+        set(static_cast<long long>(flag ? 1 : 0));
+}
+
+void Field::setAsDateTime(DateTime dateTime) {
+    set(formatDateTime(dateTime));
+}
+
+void Field::clear() {
+    set(std::monostate{});
+}
+
+} // namespace tidemark::db

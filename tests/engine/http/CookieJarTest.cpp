@@ -1,0 +1,78 @@
+#include "engine/http/CookieJar.h"
+
+#include "engine/http/CookieDate.h"
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+using namespace tidemark::http;
+using namespace std::chrono_literals;
+
+namespace {
+
+const CookieJar::Clock::time_point kNow = CookieJar::Clock::from_time_t(1700000000); // Nov 2023
+
+} // namespace
+
+TEST(CookieJar, GoesBackOnlyToItsOwnSiteAndPaths) {
+    CookieJar jar;
+    jar.store("sid=1", "www.example.com", "/search/results", kNow);
+    jar.store("wide=2; Domain=.Example.com; Path=/", "www.example.com", "/", kNow);
+    jar.store("deep=3; Path=/search/deep", "www.example.com", "/", kNow);
+    struct Case {
+        const char* host;
+        const char* path;
+        const char* header;
+    } cases[] = {
+        {"www.example.com", "/search/page", "sid=1; wide=2"},
+        {"WWW.EXAMPLE.COM", "/search/deep/x", "deep=3; sid=1; wide=2"},
+        {"www.example.com", "/searching", "wide=2"},
+        {"images.example.com", "/search/page", "wide=2"},
+        {"example.com", "/", "wide=2"},
+        // A host that merely mentions the site, in its name or its path, gets nothing.
+        {"example.com.evil.net", "/search/page", ""},
+        {"evil.net", "/www.example.com/search/page", ""},
+        {"notexample.com", "/", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jar.headerFor(c.host, c.path, kNow), c.header) << c.host << c.path;
+}
+
+TEST(CookieJar, RejectsDomainsThatDoNotCoverTheSettingHost) {
+    CookieJar jar;
+    jar.store("a=1; Domain=other.com", "www.example.com", "/", kNow);
+    jar.store("b=1; Domain=com", "www.example.com", "/", kNow);
+    jar.store("c=1; Domain=www.example.com", "example.com", "/", kNow);
+    jar.store("novalue", "www.example.com", "/", kNow);
+    jar.store("=x", "www.example.com", "/", kNow);
+    EXPECT_TRUE(jar.cookies().empty());
+}
+
+TEST(CookieJar, SecureNeverSentExpiredDroppedSameNameReplaced) {
+    CookieJar jar;
+    jar.store("s=1; Secure", "h.com", "/", kNow);
+    jar.store("old=1; Expires=Sun, 06 Nov 1994 08:49:37 GMT", "h.com", "/", kNow);
+    jar.store("zero=1; Max-Age=0", "h.com", "/", kNow);
+    jar.store("soon=1; Max-Age=60", "h.com", "/", kNow);
+    jar.store("later=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Max-Age=bad", "h.com", "/", kNow);
+    jar.store("v=1", "h.com", "/", kNow);
+    jar.store("v=2; Path=/", "h.com", "/x", kNow);
+    EXPECT_EQ(jar.headerFor("h.com", "/", kNow), "soon=1; later=1; v=2");
+    EXPECT_EQ(jar.headerFor("h.com", "/", kNow + 61s), "later=1; v=2");
+    EXPECT_EQ(jar.cookies().size(), 3u); // the secure one is kept, not sent
+}
+
+TEST(CookieDate, BrowserDateForms) {
+    const auto at = [](const char* text) {
+        const auto parsed = parseCookieDate(text);
+        return parsed ? CookieJar::Clock::to_time_t(*parsed) : -1;
+    };
+    EXPECT_EQ(at("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
+    EXPECT_EQ(at("Sunday, 06-Nov-94 08:49:37 GMT"), 784111777);
+    EXPECT_EQ(at("Sun Nov  6 08:49:37 1994"), 784111777);
+    EXPECT_EQ(at("06 nov 69 00:00:00"), 3150921600);
+    EXPECT_EQ(at("Sun, 32 Nov 1994 08:49:37 GMT"), -1);
+    EXPECT_EQ(at("Sun, 06 Nov 1994"), -1);
+    EXPECT_EQ(at("tomorrow"), -1);
+}

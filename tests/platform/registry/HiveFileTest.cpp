@@ -1,0 +1,162 @@
+#include "platform/registry/HiveFile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Exceptions.h"
+#include "platform/registry/Regedit4Format.h"
+#include "platform/registry/Registry.h"
+#include "tests/platform/registry/HiveTestSupport.h"
+#include "tests/support/TestPaths.h"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tidemark {
+namespace {
+
+using test::readFile;
+using test::writeFile;
+
+constexpr const char* networkKey = "Software\\Veltrami\\Network";
+constexpr int writers = 4;
+constexpr int writesEach = 15;
+
+std::string valueName(int writer, int write) {
+    return "W" + std::to_string(writer) + "-" + std::to_string(write);
+}
+
+void writeValuesOf(const std::filesystem::path& hive, int writer) {
+    for (int write = 0; write < writesEach; ++write) {
+        Registry registry(hive);
+        if (!registry.OpenKey(networkKey))
+            throw ERegistryException("key did not open");
+        registry.WriteString(valueName(writer, write), std::to_string(write));
+    }
+}
+
+std::vector<std::string> missingValues(const std::filesystem::path& hive) {
+    Registry registry(hive);
+    std::vector<std::string> missing;
+    if (!registry.OpenKey(networkKey))
+        return {"the key"};
+    for (int writer = 0; writer < writers; ++writer)
+        for (int write = 0; write < writesEach; ++write)
+            if (registry.ReadString(valueName(writer, write)) != std::to_string(write))
+                missing.push_back(valueName(writer, write));
+    if (registry.ReadString("HTTPReadTimeout") != "30000")
+        missing.push_back("HTTPReadTimeout");
+    return missing;
+}
+
+class HiveFileTest : public testing::Test {
+protected:
+    void SetUp() override { writeFile(hivePath, test::installedHive); }
+
+    test::TempDir folder;
+    std::filesystem::path hivePath = folder / "hklm.reg";
+};
+
+TEST_F(HiveFileTest, ConcurrentThreadsLoseNoWrite) {
+    std::vector<std::thread> threads;
+    std::vector<std::string> failures(writers);
+    for (int writer = 0; writer < writers; ++writer)
+        threads.emplace_back([&, writer] {
+            try {
+                writeValuesOf(hivePath, writer);
+            } catch (const std::exception& error) {
+                failures[writer] = error.what();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<std::string>(writers));
+    EXPECT_EQ(missingValues(hivePath), std::vector<std::string>());
+}
+
+TEST_F(HiveFileTest, ConcurrentProcessesLoseNoWrite) {
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < writers; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                writeValuesOf(hivePath, writer);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(missingValues(hivePath), std::vector<std::string>());
+}
+
+TEST_F(HiveFileTest, WriterWaitsWhileAnotherHoldsTheLock) {
+    const int holder = ::open((hivePath.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        writeValuesOf(hivePath, 0);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(done) << "wrote while the lock was held";
+    EXPECT_EQ(readFile(hivePath), test::installedHive);
+    ::close(holder);
+    writer.join();
+    EXPECT_TRUE(done);
+    Registry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(networkKey));
+    EXPECT_EQ(registry.ReadString(valueName(0, writesEach - 1)), std::to_string(writesEach - 1));
+}
+
+TEST_F(HiveFileTest, UpdateStoresNothingWhenTheChangeDeclines) {
+    writeFile(hivePath, "REGEDIT4\n[K]\n\"unusual\"  =  \"layout\"\n");
+    EXPECT_FALSE(hivefile::update(hivePath, [](RegistryHive& hive) {
+        hive.ensureKey("Other");
+        return false;
+    }));
+    EXPECT_EQ(readFile(hivePath), "REGEDIT4\n[K]\n\"unusual\"  =  \"layout\"\n");
+}
+
+TEST_F(HiveFileTest, MissingHiveIsCreatedOnlyWhenAsked) {
+    const std::filesystem::path fresh = folder / "fresh.reg";
+    const auto addKey = [](RegistryHive& hive) {
+        hive.ensureKey("Software\\Veltrami\\MsgShow");
+        return true;
+    };
+    EXPECT_FALSE(hivefile::update(fresh, addKey));
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(hivefile::update(fresh, addKey, hivefile::Missing::CreateEmpty));
+    EXPECT_EQ(readFile(fresh), "REGEDIT4\n\n[Software\\Veltrami\\MsgShow]\n\n");
+}
+
+TEST_F(HiveFileTest, LoadTellsAMissingHiveFromADamagedOne) {
+    EXPECT_FALSE(hivefile::load(folder / "none.reg").has_value());
+    EXPECT_FALSE(hivefile::load(folder.path()).has_value()) << "a folder is no hive";
+    writeFile(hivePath, "REGEDIT5\n");
+    EXPECT_THROW(hivefile::load(hivePath), ERegistryException);
+}
+
+TEST_F(HiveFileTest, AtomicWriteIntoAMissingFolderFailsCleanly) {
+    EXPECT_THROW(writeFileAtomically(folder / "no such folder" / "file", "x"), EFileError);
+    writeFileAtomically(hivePath, "replaced");
+    EXPECT_EQ(readFile(hivePath), "replaced");
+}
+
+} // namespace
+} // namespace tidemark

@@ -1,0 +1,208 @@
+#include "platform/Exceptions.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
+#include "platform/tables/TableFiles.h"
+#include "tests/support/TableFixtures.h"
+#include "tests/support/TestPaths.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace tidemark;
+using namespace tidemark::db;
+using namespace std::string_literals;
+
+namespace {
+
+TableDef scriptsTable() {
+    return {"SE3", {{"Name", FieldKind::Text}, {"Notes", FieldKind::Memo}}, {{"SEName", "Name"}}};
+}
+
+// Opens SE3 in `folder` with the given session and returns the error message ("" when it opened).
+std::string openError(const std::filesystem::path& folder, Session& session) {
+    Database database(session);
+    database.setDirectory(folder);
+    Table table(database, "SE3Table");
+    table.setTableName("SE3");
+    table.setIndexName("SEName");
+    try {
+        table.open();
+        return "";
+    } catch (const EDatabaseError& error) {
+        return error.what();
+    }
+}
+
+std::string cannotOpen(const std::string& rest) {
+    return "Table 'SE3' cannot be opened: " + rest;
+}
+
+struct DamageCase {
+    const char* title;
+    bool enciphered;
+    std::function<void(const std::filesystem::path&)> damage;
+    std::function<std::string(const std::filesystem::path&)> message;
+};
+
+void removeFile(const std::filesystem::path& path) {
+    std::filesystem::remove(path);
+}
+
+void truncateFile(const std::filesystem::path& path, std::size_t size) {
+    const std::string bytes = test::readFile(path);
+    test::writeFile(path, bytes.substr(0, std::min(size, bytes.size())));
+}
+
+void flipByte(const std::filesystem::path& path, std::size_t offsetFromEnd) {
+    std::string bytes = test::readFile(path);
+    bytes[bytes.size() - offsetFromEnd] ^= 0x20;
+    test::writeFile(path, bytes);
+}
+
+class TableOpenFailure : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(TableOpenFailure, FailsWithAClearErrorAndWritesNothing) {
+    const DamageCase& c = GetParam();
+    test::TempDir dir;
+    std::optional<std::string> password;
+    if (c.enciphered)
+        password = "right-password";
+    test::writeTable(dir.path(), scriptsTable(), {{{"Name", "Engine"s}, {"Notes", "n"s}}},
+                     password);
+    c.damage(dir.path());
+    const auto before = test::snapshot(dir.path());
+
+    Session session;
+    session.addPassword("right-password");
+    EXPECT_EQ(openError(dir.path(), session), c.message(dir.path()));
+    EXPECT_EQ(test::snapshot(dir.path()), before);
+}
+
+const DamageCase damageCases[] = {
+    {"PlainWithoutIdx", false, [](auto& d) { removeFile(d / "SE3.IDX"); },
+     [](auto& d) { return cannotOpen("the file '" + (d / "SE3.IDX").string() + "' is missing"); }},
+    {"EncipheredWithoutBlb", true, [](auto& d) { removeFile(d / "SE3.BLB"); },
+     [](auto& d) { return cannotOpen("the file '" + (d / "SE3.BLB").string() + "' is missing"); }},
+    {"WithoutDat", true, [](auto& d) { removeFile(d / "SE3.DAT"); },
+     [](auto& d) { return cannotOpen("the file '" + (d / "SE3.DAT").string() + "' is missing"); }},
+    {"PlainDatTruncated", false, [](auto& d) { truncateFile(d / "SE3.DAT", 5000); },
+     [](auto& d) { return cannotOpen("the file '" + (d / "SE3.DAT").string() + "' is damaged"); }},
+    {"PlainBlbEmpty", false, [](auto& d) { truncateFile(d / "SE3.BLB", 0); },
+     [](auto& d) { return cannotOpen("the file '" + (d / "SE3.BLB").string() + "' is damaged"); }},
+    {"PlainIdxGarbage", false,
+     [](auto& d) { test::writeFile(d / "SE3.IDX", std::string(8192, 'x')); },
+     [](auto& d) { return cannotOpen("the file '" + (d / "SE3.IDX").string() + "' is damaged"); }},
+    {"EncipheredDatTruncated", true, [](auto& d) { truncateFile(d / "SE3.DAT", 3000); },
+     [](auto& d) { return cannotOpen("the file '" + (d / "SE3.DAT").string() + "' is damaged"); }},
+    {"EncipheredIdxHeaderOnly", true, [](auto& d) { truncateFile(d / "SE3.IDX", 40); },
+     [](auto& d) { return cannotOpen("the file '" + (d / "SE3.IDX").string() + "' is damaged"); }},
+    {"EncipheredBlbTampered", true, [](auto& d) { flipByte(d / "SE3.BLB", 100); },
+     [](auto& d) { return cannotOpen("the file '" + (d / "SE3.BLB").string() + "' is damaged"); }},
+    {"EncipheredDatTampered", true, [](auto& d) { flipByte(d / "SE3.DAT", 1); },
+     [](auto& d) { return cannotOpen("the file '" + (d / "SE3.DAT").string() + "' is damaged"); }},
+    {"PlainAndEncipheredMixed", true,
+     [](auto& d) {
+         test::TempDir other;
+         test::writeTable(other.path(), scriptsTable(), {});
+         std::filesystem::copy_file(other / "SE3.IDX", d / "SE3.IDX",
+                                    std::filesystem::copy_options::overwrite_existing);
+     },
+     [](auto&) { return cannotOpen("its files do not belong together"); }},
+    {"FilesOfTwoBuilds", false,
+     [](auto& d) {
+         test::TempDir other;
+         test::writeTable(other.path(), scriptsTable(), {});
+         std::filesystem::copy_file(other / "SE3.BLB", d / "SE3.BLB",
+                                    std::filesystem::copy_options::overwrite_existing);
+     },
+     [](auto&) { return cannotOpen("its files do not belong together"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, TableOpenFailure, ::testing::ValuesIn(damageCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+class TablePassword : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::writeTable(dir.path(), scriptsTable(), {{{"Name", "Engine"s}}}, "right-password");
+        before = test::snapshot(dir.path());
+    }
+    void TearDown() override { EXPECT_EQ(test::snapshot(dir.path()), before); }
+
+    test::TempDir dir;
+    test::FolderSnapshot before;
+    Session session;
+};
+
+TEST_F(TablePassword, WithoutAnyPasswordTheOpenFails) {
+    EXPECT_EQ(openError(dir.path(), session), cannotOpen("the password is missing or wrong"));
+}
+
+TEST_F(TablePassword, WrongPasswordFails) {
+    session.addPassword("wrong-password");
+    EXPECT_EQ(openError(dir.path(), session), cannotOpen("the password is missing or wrong"));
+}
+
+TEST_F(TablePassword, EventSuppliesThePasswordAndTheOpenIsRetried) {
+    session.addPassword("wrong-password");
+    int calls = 0;
+    session.setOnPassword([&](Session& s, bool& retry) {
+        ++calls;
+        s.addPassword("right-password");
+        retry = true;
+    });
+    EXPECT_EQ(openError(dir.path(), session), "");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(openError(dir.path(), session), "") << "the session keeps the password";
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(TablePassword, EventThatDeclinesMakesTheOpenFail) {
+    int calls = 0;
+    session.setOnPassword([&](Session& s, bool&) {
+        ++calls;
+        s.addPassword("right-password");
+    });
+    EXPECT_EQ(openError(dir.path(), session), cannotOpen("the password is missing or wrong"));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(TablePassword, EventRetryingWithoutANewPasswordDoesNotLoop) {
+    int calls = 0;
+    session.setOnPassword([&](Session& s, bool& retry) {
+        ++calls;
+        s.addPassword("wrong-password");
+        retry = true;
+    });
+    EXPECT_EQ(openError(dir.path(), session), cannotOpen("the password is missing or wrong"));
+    EXPECT_EQ(calls, 2) << "one wrong password tried, then the same one again is refused";
+}
+
+TEST(TableExclusive, ExclusiveOpenKeepsOthersOutAndIsKeptOut) {
+    test::TempDir dir;
+    test::writeTable(dir.path(), scriptsTable(), {});
+    Session session;
+    Database database(session);
+    database.setDirectory(dir.path());
+    Table first(database, "First"), second(database, "Second");
+    for (Table* table : {&first, &second})
+        table->setTableName("SE3");
+
+    first.open();
+    second.open();
+    second.close();
+    second.setExclusive(true);
+    EXPECT_THROW(second.open(), EDatabaseError) << "another component has it open";
+    first.close();
+    second.open();
+    try {
+        first.open();
+        FAIL() << "opened beside an exclusive component";
+    } catch (const EDatabaseError& error) {
+        EXPECT_STREQ(error.what(), "Table 'SE3' cannot be opened: it is in use");
+    }
+}
+
+} // namespace

@@ -14,8 +14,10 @@ namespace tidemark {
 
 namespace {
 
-[[noreturn]] void failWrite(const std::filesystem::path& path, int error) {
-    throw EFileError("Cannot write file '" + path.string() + "': " + std::strerror(error));
+[[noreturn]] void failWrite(const std::filesystem::path& path, EAtomicWriteError::Step step,
+                            int error) {
+    throw EAtomicWriteError(step, error,
+                            "Cannot write file '" + path.string() + "': " + std::strerror(error));
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -45,7 +47,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     std::string temp = path.string() + ".tmp-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        failWrite(path, errno);
+        failWrite(path, EAtomicWriteError::Step::create, errno);
     // mkstemp makes the file private; a replaced file keeps its mode, a new one gets the usual one.
     struct stat existing {};
     const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
@@ -53,12 +55,12 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     const int writeError = errno;
     if (::close(fd) != 0 || !ok) {
         ::unlink(temp.c_str());
-        failWrite(path, ok ? errno : writeError);
+        failWrite(path, EAtomicWriteError::Step::write, ok ? errno : writeError);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(temp.c_str());
-        failWrite(path, renameError);
+        failWrite(path, EAtomicWriteError::Step::replace, renameError);
     }
     syncFolder(path.parent_path());
 }

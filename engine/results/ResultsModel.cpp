@@ -1,6 +1,7 @@
 #include "engine/results/ResultsModel.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace tidemark {
 
@@ -38,6 +39,14 @@ void ResultsModel::setCell(int column, int row, std::string text) {
 
 void ResultsModel::addRow() {
     rows_.emplace_back();
+}
+
+void ResultsModel::replaceRows(std::vector<Row> rows) {
+    if (rows.size() < 2)
+        throw std::invalid_argument("the results need the header row and one row below it");
+    beginUpdate();
+    rows_ = std::move(rows);
+    endUpdate();
 }
 
 void ResultsModel::beginUpdate() {

@@ -24,6 +24,9 @@ public:
     void setCell(int column, int row, std::string text);
     // One empty row at the end.
     void addRow();
+    // Every row at once, the header row first, as an opened file gives them; at least two rows,
+    // else std::invalid_argument. One update.
+    void replaceRows(std::vector<Row> rows);
 
     // Updates nest; the listener hears once, when the outermost one ends (the grid repaints).
     void beginUpdate();

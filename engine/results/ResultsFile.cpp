@@ -77,8 +77,10 @@ public:
     bool next(std::string_view& line) {
         if (position_ >= bytes_.size())
             return false;
-        const std::size_t end = bytes_.find_first_of("\r\n", position_);
-        if (end == std::string_view::npos) {
+        std::size_t end = position_;
+        while (end < bytes_.size() && bytes_[end] != '\n' && bytes_[end] != '\r')
+            ++end;
+        if (end == bytes_.size()) {
             line = bytes_.substr(position_);
             position_ = bytes_.size();
             return true;
@@ -95,8 +97,8 @@ private:
     std::size_t position_ = 0;
 };
 
-std::string decodeCellText(std::string_view stored) {
-    std::string text(stored);
+void decodeCellText(std::string_view stored, std::string& text) {
+    text.assign(stored);
     if (text.find('\b') != std::string::npos) {
         for (char& c : text) {
             if (c == '\t')
@@ -109,7 +111,6 @@ std::string decodeCellText(std::string_view stored) {
     const std::size_t cut = text.find('\r');
     if (cut != std::string::npos)
         text.resize(cut);
-    return text;
 }
 
 std::string readWholeFile(const std::string& fileName) {
@@ -273,8 +274,8 @@ void ResultsFile::read(std::string_view bytes, const std::string& fileName, Resu
         const long long row = lenientNumber(line.substr(first + 1, second - first - 1));
         if (column < 0 || column >= keptColumns || row < 0 || row >= fileRows)
             continue;
-        rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
-            decodeCellText(line.substr(second + 1));
+        decodeCellText(line.substr(second + 1),
+                       rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
     }
 
     results.replaceRows(std::move(rows));

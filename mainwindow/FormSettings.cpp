@@ -9,14 +9,12 @@
 namespace tidemark {
 
 void applyPlacement(QWidget* window, const WindowPlacement& placement) {
-    window->resize(placement.width(), placement.height());
+    QRect normal(0, 0, placement.width(), placement.height());
     const QScreen* screen =
         window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        QRect frame(QPoint(0, 0), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    if (screen != nullptr)
+        normal.moveCenter(screen->availableGeometry().center());
+    window->setGeometry(normal);
     if (placement.maximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }

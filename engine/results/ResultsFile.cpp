@@ -229,9 +229,8 @@ void ResultsFile::read(std::string_view bytes, const std::string& fileName, Resu
         const std::size_t comma = line.find(',');
         fileColumns = comma == std::string_view::npos ? 0 : lenientNumber(line.substr(0, comma));
         fileRows = comma == std::string_view::npos ? 0 : lenientNumber(line.substr(comma + 1));
-        const long long rowBound = std::min<long long>(
-            maxRowCount, rowsBeyondFileSize + static_cast<long long>(bytes.size()));
-        if (fileColumns < 1 || fileRows < 1 || fileColumns > maxColumnCount || fileRows > rowBound)
+        if (fileColumns < 1 || fileRows < 1 || fileColumns > maxColumnCount ||
+            fileRows > maxRowCount)
             throw EFileError(corruptFile + fileName);
     }
 

@@ -17,12 +17,11 @@ using ColumnWidths = std::vector<int>;
 // row, every line ending in CR LF. Line breaks inside a cell are stored as TAB (CR) and BS (LF).
 class ResultsFile final {
 public:
-    // Size lines asking for more than this are treated as damage rather than allocated.
-    static constexpr long long maxRowCount = 10'000'000;
+    // Size lines asking for more than this are treated as damage rather than allocated: a
+    // million rows is far beyond what polls fill (a file of some 230 MB), yet their empty cells
+    // stay within a few hundred MB.
+    static constexpr long long maxRowCount = 1'000'000;
     static constexpr long long maxColumnCount = 1'000;
-    // Rows a file may ask for beyond its own size in bytes: a grid's rows beyond the first two
-    // each hold a cell line of several bytes, so only a damaged file asks for many more.
-    static constexpr long long rowsBeyondFileSize = 65'536;
 
     // The file's bytes for `results` with `widths` (one per column of the model).
     static std::string format(const ResultsModel& results, const ColumnWidths& widths);

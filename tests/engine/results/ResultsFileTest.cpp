@@ -173,33 +173,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "6,3\n0,1,lf\r0,2,cr\r\n1,2,no end",
                  {header(), withCell(resultRow("1"), 0, "lf"),
                   withCell(withCell(resultRow("2"), 0, "cr"), 1, "no end")},
-                 startWidths},
-        ReadCase{"ManyRowsForAShortFileAreAllowedWithinTheBound", Rows{header(), {}}, "6,60000\r\n",
-                 [] {
-                     Rows rows(60000);
-                     rows[0] = header();
-                     return rows;
-                 }(),
                  startWidths}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(ResultsFile, SizeLinesThatGiveNoGridOrAnAbsurdOneAreCorrupt) {
-    const std::string bigFile = "6,300000\r\n" + std::string(300000, '\n');
-    for (const std::string& file : std::vector<std::string>{
-             "0,5\r\n", "5,0\r\n", "-1,3\r\n", "abc\r\n0,0,x\r\n", "6\r\n", "6,100000\r\n",
-             "6,99999999999999999999\r\n", "1001,2\r\n", "6,10000001\r\n" + bigFile}) {
+    for (const std::string& file :
+         std::vector<std::string>{"0,5\r\n", "5,0\r\n", "-1,3\r\n", "abc\r\n0,0,x\r\n", "6\r\n",
+                                  "6,1000001\r\n", "6,99999999999999999999\r\n", "1001,2\r\n"}) {
         ResultsModel model = modelOf(threeRows);
         ColumnWidths widths = startWidths;
         EXPECT_EQ(messageOf([&] { ResultsFile::read(file, "/tmp/bad.td", model, widths); }),
                   "File contains no data or corrupt file /tmp/bad.td")
-            << file.substr(0, 20);
+            << file;
         EXPECT_EQ(rowsOf(model), threeRows);
         EXPECT_EQ(widths, startWidths);
     }
     ResultsModel model = modelOf(threeRows);
     ColumnWidths widths = startWidths;
-    ResultsFile::read(bigFile, "big.td", model, widths);
-    EXPECT_EQ(model.rowCount(), 300000); // a file as big as its rows may have them
+    ResultsFile::read("1000,1000000\r\n", "big.td", model, widths);
+    EXPECT_EQ(model.rowCount(), 1000000);
 }
 
 TEST(ResultsFile, WritesTheSizeWidthAndNonEmptyCellLines) {

@@ -1,8 +1,8 @@
 #include "platform/FormIni.h"
 
+#include "tests/support/PythonScript.h"
 #include "tests/support/TestPaths.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -149,16 +149,7 @@ TEST(FormIni, AnotherIniReaderReadsTheFile) {
         "print(c.sections())\n"
         "print(c['FennickST']['item1'], c['FennickST']['Item2'], repr(c['FennickST']['item15']))\n"
         "print(len(c['FennickURL']), c['FennickURLGrid']['col5'], c['TDForm']['bottom'])\n";
-    writeFile(folder / "check.py", script);
-    const std::string command =
-        "/usr/bin/python3 " + (folder / "check.py").string() + " " + (folder / "FORM.INI").string();
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    EXPECT_EQ(::pclose(pipe), 0);
+    const std::string output = tidemark::test::runPython(script, folder / "FORM.INI");
     EXPECT_EQ(output, "['FennickST', 'FennickURL', 'FennickURLGrid', 'TDForm']\n"
                       "blue widgets red ''\n"
                       "15 121 600\n");

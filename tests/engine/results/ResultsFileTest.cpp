@@ -1,6 +1,7 @@
 #include "engine/results/ResultsFile.h"
 
 #include "tests/support/ErrorMessage.h"
+#include "tests/support/PythonScript.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WriteProtection.h"
 
@@ -218,6 +219,35 @@ TEST(ResultsFile, LineBreaksInCellsNeverSplitALine) {
     // A text whose only break is a lone CR holds no BS, so its TAB is read back as a TAB.
     EXPECT_EQ(rowsOf(back),
               (Rows{header(), {"cr", "lf only\nhere", "lone\tcr", "tab\tonly", "", "end\n"}}));
+}
+
+// Python splits the saved file into CR LF lines and fields as the format says, independently of
+// our reader: every cell comes back, line breaks decoded, none splitting its line.
+TEST(ResultsFile, AnotherReaderSeesTheSameLinesAndCells) {
+    TempDir folder;
+    const Rows rows{header(),
+                    {"12/12/26", "1", "1", "<a href=\"x\">a, b</a>", "two\r\nlines", "lf\nonly"}};
+    ResultsFile::save((folder / "x.td").string(), modelOf(rows), {43, 50, 0, 244, 90, 120});
+    const std::string script = R"(import sys
+data = open(sys.argv[1], 'rb').read()
+lines = data.split(b'\r\n')
+assert lines[-1] == b'' and all(b'\n' not in l and b'\r' not in l for l in lines)
+print(lines[0].decode(), [l.decode() for l in lines[1:7]])
+for line in lines[7:-1]:
+    column, row, text = line.split(b',', 2)
+    if b'\x08' in text:
+        text = text.replace(b'\t', b'\r').replace(b'\x08', b'\n')
+    print(int(column), int(row), repr(text.decode()))
+)";
+    const std::string output = tidemark::test::runPython(script, folder / "x.td");
+    std::string expected =
+        "6,2 ['cw 0,43', 'cw 1,50', 'cw 2,0', 'cw 3,244', 'cw 4,90', 'cw 5,120']\n";
+    for (int column = 0; column < 6; ++column)
+        expected +=
+            std::to_string(column) + " 0 '" + header()[static_cast<std::size_t>(column)] + "'\n";
+    expected += "0 1 '12/12/26'\n1 1 '1'\n2 1 '1'\n3 1 '<a href=\"x\">a, b</a>'\n"
+                "4 1 'two\\r\\nlines'\n5 1 'lf\\nonly'\n";
+    EXPECT_EQ(output, expected);
 }
 
 TEST(ResultsFile, SavedGridOpensAsItWas) {

@@ -2,6 +2,7 @@
 
 #include "dialogs/AboutUnit.h"
 #include "dialogs/ExceptionDisplay.h"
+#include "dialogs/HelpViewer.h"
 #include "dialogs/LinkOpener.h"
 #include "dialogs/Look.h"
 #include "dialogs/MakerSites.h"
@@ -110,6 +111,7 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
     TDSession.setOnPassword(
         [this](db::Session& session, bool& Continue) { TDSessionPassword(session, Continue); });
     qApp->installEventFilter(this);
+    connect(this, &TTidemarkForm::helpRequested, this, &TTidemarkForm::openHelp);
 
     FileLocations_ =
         settleFileLocations(currentDirectory, [] { return GetSpecialFolder(CSIDL_PERSONAL); });
@@ -769,6 +771,16 @@ void TTidemarkForm::JvXPButton4Click() {
 
 void TTidemarkForm::Help4Click() {
     emit helpRequested(QLatin1String(HelpFile), HelpContext);
+}
+
+QStringList TTidemarkForm::helpFolders() const {
+    // The program folder first, then the folder an installation puts the help files in.
+    return {QString::fromStdString(FileLocations_.ExeFolder),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/tidemark")};
+}
+
+void TTidemarkForm::openHelp(const QString& helpFile, int context) {
+    HelpViewer::showHelp(helpFolders(), helpFile, context);
 }
 
 void TTidemarkForm::JvXPButton5Click() {

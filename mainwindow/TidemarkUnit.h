@@ -13,6 +13,7 @@
 #include <string>
 
 #include <QMainWindow>
+#include <QStringList>
 
 class QAction;
 class QCheckBox;
@@ -77,6 +78,9 @@ public:
     // The default text of the status band.
     static QString defaultStatusText();
 
+    // Where the help files are looked for: the program folder, then the installed help folder.
+    QStringList helpFolders() const;
+
     // Used by the poll, and by tests: the engine list's selected names in list order.
     QStringList selectedEngines() const;
 
@@ -114,6 +118,8 @@ public slots:
     void AdvStringGrid1RightClickCell(int row, int column);
     // A click on a header cell of the grid.
     void AdvStringGrid1ClickSort(int column);
+    // Shows a topic of a help file in the help viewer.
+    void openHelp(const QString& helpFile, int context);
 
 signals:
     // "?", F1 and Help: a topic of a help file in the program folder, for the help viewer.

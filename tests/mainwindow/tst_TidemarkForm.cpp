@@ -1,6 +1,7 @@
 // The main window driven as a user drives it, on the offscreen platform: start-up with its script
 // table check, the engine list and its filter, the inputs and the Go rule, polls against the demo
 // search engine, Stop, the keys, and closing the window while a poll waits on the network.
+#include "dialogs/HelpViewer.h"
 #include "dialogs/LinkOpener.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/MessageUnit2.h"
@@ -16,6 +17,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PyFtpServer.h"
 #include "tools/demoengine/DemoServer.h"
+#include "tools/demoengine/DemoSetup.h"
 #include "tools/demoengine/DemoSite.h"
 
 #include <chrono>
@@ -68,6 +70,11 @@ std::unique_ptr<TTidemarkForm> showWindow() {
     return form;
 }
 
+// A start-up download that does not end closes its window, so the test fails instead of hanging.
+void closeModalWindowsAfter(int timeoutMs) {
+    onNextModal([](QWidget*) {}, timeoutMs);
+}
+
 void type(QWidget* box, const QString& text) {
     box->setFocus();
     QTest::keyClicks(box, text);
@@ -117,6 +124,82 @@ private slots:
         LinkOpener::setTestRecorder({});
     }
 
+    void firstStartOffersTheDownloadFetchesTheScriptsAndListsTheEngines() {
+        TempDir server;
+        {
+            TempDir built;
+            demo::buildDemoScriptTable(binaryDir() / "tools/tidemark-tablebuilder",
+                                       sourceDir() / "tools/demo/se3-demo.json",
+                                       "http://127.0.0.1:9", built.path(),
+                                       HiveOptions().tablePassword);
+            writeScriptArchives(built.path(), server / "scripts");
+        }
+        PyFtpServer ftp(server.path());
+        Installation installation(HiveOptions{.ftpPort = ftp.port()});
+        TMessageForm::setNextAnswer(mrOk);
+        closeModalWindowsAfter(20000);
+        const auto form = showWindow();
+        const auto asked = TMessageForm::takeShownRequests();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].caption, QStringLiteral("Warning"));
+        QCOMPARE(asked[0].buttonKind, static_cast<int>(mbOKCancel));
+        QVERIFY(asked[0].message.startsWith(
+            QStringLiteral("<P align=\"center\">Tidemark will need search engine scripts")));
+        QVERIFY(asked[0].message.contains(QStringLiteral("\">Support</a><BR>Click \"OK\" to "
+                                                         "continue.</P>")));
+        QVERIFY(form->startUpAccepted());
+        QVERIFY(std::filesystem::exists(installation.data() / "SE3.DAT"));
+        QCOMPARE(form->ListBox1->count(), 5);
+        QCOMPARE(form->ListBox1->item(0)->text(), QStringLiteral("Aurora Search (demo)"));
+    }
+
+    void declinedDownloadOpensTheWindowWithEmptyListsAfterTheTablesError() {
+        Installation installation;
+        TMessageForm::setNextAnswer(mrCancel);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        const auto form = showWindow();
+        QCOMPARE(TMessageForm::takeShownRequests().size(), 1);
+        QVERIFY(form->startUpAccepted());
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, QStringLiteral("Tidemark"));
+        QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        QCOMPARE(form->ComboBox1->count(), 0);
+        QCOMPARE(form->ListBox1->count(), 0);
+        QVERIFY(!form->JvXPButton1->isEnabled());
+        QVERIFY(form->JvXPButton3->isEnabled());
+    }
+
+    void downloadThatBringsNoScriptsWarnsAndEndsTheStart() {
+        TempDir server;
+        std::filesystem::create_directories(server / "scripts");
+        PyFtpServer ftp(server.path());
+        Installation installation(HiveOptions{.ftpPort = ftp.port()});
+        TMessageForm::setNextAnswer(mrOk);
+        TMessageForm::setNextAnswer(mrOk);
+        closeModalWindowsAfter(20000);
+        TTidemarkForm form(QDir::currentPath().toStdString());
+        const auto asked = TMessageForm::takeShownRequests();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[1].caption, QStringLiteral("Script File Warning"));
+        QCOMPARE(asked[1].buttonKind, static_cast<int>(mbOK));
+        QCOMPARE(asked[1].message,
+                 QStringLiteral("<P align=\"center\">Script file was not downloaded.<BR>Tidemark "
+                                "cannot operate without this file.<BR>If you wish to use "
+                                "Tidemark, restart and download on the prompt.</P>"));
+        QVERIFY(!form.startUpAccepted());
+    }
+
+    void aFolderNamedLikeTheTableIsNoTable() {
+        Installation installation;
+        std::filesystem::create_directories(installation.data() / "SE3.DAT");
+        TMessageForm::setNextAnswer(mrCancel);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        const auto form = showWindow();
+        QCOMPARE(TMessageForm::takeShownRequests().size(), 1);
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+    }
+
     void windowListsTheEnginesByNameWithoutCaseAndTheCountries() {
         Installation installation;
         installation.writeEngines(smallEngines);
@@ -134,6 +217,7 @@ private slots:
         QVERIFY(!form->JvXPButton2->isEnabled());
         QVERIFY(!resultsCommandsEnabled(*form));
         QVERIFY(form->Open2->isEnabled());
+        QVERIFY(!saveScreenshot(form.get(), QStringLiteral("main-window-empty")).isEmpty());
     }
 
     void filterNarrowsTheListAndACountryWithAQuoteFiltersAsItReads() {
@@ -312,6 +396,51 @@ private slots:
         QApplication::sendEvent(form->LUCombo1->lineEdit(), &drop);
         QCOMPARE(form->LUCombo1->currentText(), QStringLiteral("dropped term"));
         delete mime;
+    }
+
+    void questionMarkAndF1OpenTheMainWindowsHelpTopic() {
+        Installation installation;
+        installation.writeEngines(smallEngines);
+        for (const char* file : {"TD.HLP", "VELTRAMI.HLP"})
+            std::filesystem::copy_file(sourceDir() / "help" / file, installation.root() / file);
+        const auto form = showWindow();
+        QTest::mouseClick(form->JvXPButton4, Qt::LeftButton);
+        QVERIFY(HelpViewer::instance() != nullptr);
+        QCOMPARE(HelpViewer::instance()->fileName(), QStringLiteral("TD.HLP"));
+        QCOMPARE(HelpViewer::instance()->context(), 5);
+        delete HelpViewer::instance();
+        QApplication::setActiveWindow(form.get());
+        QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_F1);
+        QVERIFY(HelpViewer::instance() != nullptr);
+        QCOMPARE(HelpViewer::instance()->context(), 5);
+        delete HelpViewer::instance();
+
+        // F1 in the script update window opens its own topic above it.
+        int updateContext = -1;
+        bool helpAboveUpdate = false;
+        onNextModal([&](QWidget* update) {
+            QTest::keyClick(update, Qt::Key_F1);
+            if (HelpViewer* viewer = HelpViewer::instance()) {
+                updateContext = viewer->context();
+                helpAboveUpdate = viewer->parentWidget() == update;
+            }
+            QTest::keyClick(update, Qt::Key_Escape);
+        });
+        QTest::mouseClick(form->JvXPButton3, Qt::LeftButton);
+        QCOMPARE(updateContext, 680);
+        QVERIFY(helpAboveUpdate);
+        QCOMPARE(listed(form->ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
+    }
+
+    void missingHelpFileIsToldInAMessage() {
+        Installation installation;
+        installation.writeEngines(smallEngines);
+        const auto form = showWindow();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        form->Help4->trigger();
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.startsWith(QStringLiteral("The help file \"TD.HLP\" was not found")));
     }
 
     void pollOfTheDemoEngineWritesItsHitsIntoTheGrid() {

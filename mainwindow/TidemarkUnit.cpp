@@ -10,6 +10,7 @@
 #include "engine/poll/HttpPollNetwork.h"
 #include "engine/poll/PollRun.h"
 #include "mainwindow/DepthSpinEdit.h"
+#include "mainwindow/DialUp.h"
 #include "mainwindow/GradientBand.h"
 #include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/ResultsGrid.h"
@@ -102,6 +103,8 @@ QString TTidemarkForm::defaultStatusText() {
 
 TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* parent)
     : QMainWindow(parent), pollWindow_(std::make_unique<MainPollWindow>(*this)) {
+    // While the window is made, an offline machine is asked to connect; the answer is not used.
+    dialUpAtStart();
     setObjectName(QStringLiteral("TidemarkForm"));
     setWindowTitle(QStringLiteral("Veltrami Tidemark"));
     resize(DesignWidth, DesignHeight);

@@ -5,6 +5,7 @@
 #include "mainwindow/FormSettings.h"
 #include "platform/FileNames.h"
 
+#include <QAbstractItemModel>
 #include <QTableView>
 
 namespace tidemark {
@@ -56,6 +57,10 @@ void ResultsFileCommands::Open(std::string& exportFolder,
         ColumnWidths widths = columnWidthsOf(grid_);
         ResultsFile::open(fileName, results_, widths);
         applyColumnWidths(grid_, widths);
+        // The file's header row is the view's header.
+        if (grid_->model() != nullptr)
+            emit grid_->model()->headerDataChanged(Qt::Horizontal, 0,
+                                                   grid_->model()->columnCount() - 1);
         exportFolder = fileFolder(fileName);
     }
     if (updateResultsMenus)

@@ -11,6 +11,7 @@
 #include "engine/poll/PollRun.h"
 #include "mainwindow/DepthSpinEdit.h"
 #include "mainwindow/DialUp.h"
+#include "mainwindow/FormSettings.h"
 #include "mainwindow/GradientBand.h"
 #include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/ResultsGrid.h"
@@ -109,6 +110,7 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
     setWindowTitle(QStringLiteral("Veltrami Tidemark"));
     resize(DesignWidth, DesignHeight);
     createControls();
+    resultsFileCommands_ = std::make_unique<ResultsFileCommands>(this, results_, AdvStringGrid1);
     createMenus();
     setHints();
     TDSession.setOnPassword(
@@ -118,6 +120,7 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
 
     FileLocations_ =
         settleFileLocations(currentDirectory, [] { return GetSpecialFolder(CSIDL_PERSONAL); });
+    readWindowSettingsAtCreate();
     SetDropTargets(true);
     EnsureScriptTable();
     // FormCreate: the status band follows the hints from now on.
@@ -510,6 +513,7 @@ void TTidemarkForm::FormShow() {
         SE3Table.open();
         fillCountryFilter();
         RefreshEngineList();
+        readWindowSettingsAtShow();
     } catch (const std::exception& error) {
         showException(error);
     }
@@ -832,11 +836,11 @@ void TTidemarkForm::ClearResults2Click() {
 }
 
 void TTidemarkForm::Open2Click() {
-    // Filled by the results file command.
+    resultsFileCommands_->Open(FileLocations_.TDExportFolder, [this] { UpdateResultsMenus(); });
 }
 
 void TTidemarkForm::Save2Click() {
-    // Filled by the results file command.
+    resultsFileCommands_->Save(FileLocations_.TDExportFolder);
 }
 
 void TTidemarkForm::Export2Click() {
@@ -885,13 +889,45 @@ void TTidemarkForm::closeEvent(QCloseEvent* event) {
 
 void TTidemarkForm::FormClose() {
     closing_ = true;
-    // Histories and column widths are kept by the window settings file.
+    // A settings file that cannot be written is shown; the window closes all the same.
+    runShowingErrors([this] { writeWindowSettings(); });
     SetDropTargets(false);
     SE3Table.close();
     FennickQuery.close();
     TDDatabase.disconnect();
     // A failing write is shown; the window closes all the same.
     runShowingErrors([this] { writeExportFolder(FileLocations_.TDExportFolder); });
+}
+
+// ---- window settings file ---------------------------------------------------------------------
+
+void TTidemarkForm::readWindowSettingsAtCreate() {
+    const FormIni settings(FileLocations_.ExeFolder);
+    applyPlacement(this, settings.readPlacement());
+    // The grid keeps its stored widths from the start, so a show that stops before reading them
+    // again does not write defaults over them at close.
+    applyColumnWidths(AdvStringGrid1, settings.readColumnWidths(FormIni::columnWidthSection));
+}
+
+void TTidemarkForm::readWindowSettingsAtShow() {
+    const FormIni settings(FileLocations_.ExeFolder);
+    LUCombo1->setHistory(toStringList(settings.readHistory(FormIni::searchTermSection)));
+    LUCombo2->setHistory(toStringList(settings.readHistory(FormIni::urlSection)));
+    historiesLoaded_ = true;
+    applyColumnWidths(AdvStringGrid1, settings.readColumnWidths(FormIni::columnWidthSection));
+}
+
+void TTidemarkForm::writeWindowSettings() {
+    FormIni settings(FileLocations_.ExeFolder);
+    if (historiesLoaded_) {
+        settings.writeHistory(FormIni::searchTermSection, toStdStrings(LUCombo1->history()));
+        settings.writeHistory(FormIni::urlSection, toStdStrings(LUCombo2->history()));
+    }
+    settings.writeColumnWidths(FormIni::columnWidthSection, columnWidthsOf(AdvStringGrid1));
+    // Written with the rest at close, where the window is still on screen to say whether it is
+    // maximized; one replacement of the file instead of a second one at destruction.
+    settings.writePlacement(placementOf(this));
+    settings.updateFile();
 }
 
 } // namespace tidemark

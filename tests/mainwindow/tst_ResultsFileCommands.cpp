@@ -4,10 +4,13 @@
 #include "mainwindow/ResultsFileCommands.h"
 #include "mainwindow/TidemarkApplication.h"
 #include "platform/Exceptions.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestPaths.h"
 
 #include <string>
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -141,6 +144,51 @@ private slots:
         QCOMPARE(menuUpdates, 2);
         QCOMPARE(exportFolder, std::string("/other"));
         QCOMPARE(grid.results.rowCount(), 3);
+    }
+
+    // The real dialogs, shown and answered as a user would: the settings they open with and the
+    // default extension on a typed name.
+    void realDialogsOpenAsRequestedAndAddTheExtension() {
+        TempDir folder;
+        for (const auto mode : {FileDialog::Mode::save, FileDialog::Mode::open}) {
+            QString title;
+            QStringList filters;
+            QString suffix;
+            QString directory;
+            bool confirmsOverwrite = true;
+            QFileDialog::FileMode fileMode = QFileDialog::ExistingFiles;
+            QString offered;
+            tidemark::test::onNextModal([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (dialog == nullptr)
+                    return; // the test fails on what it did not see; the helper closes it
+                title = dialog->windowTitle();
+                filters = dialog->nameFilters();
+                suffix = dialog->defaultSuffix();
+                directory = dialog->directory().absolutePath();
+                confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+                fileMode = dialog->fileMode();
+                auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (nameBox == nullptr)
+                    return;
+                offered = nameBox->text();
+                nameBox->setText(QStringLiteral("typed"));
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            });
+            const QString chosen = FileDialog::show(
+                nullptr, {mode, QStringLiteral("Title"), QStringLiteral("Tidemark File (*.td)"),
+                          QStringLiteral("td"), qs(folder.path()), QStringLiteral("last.td")});
+            QCOMPARE(title, QStringLiteral("Title"));
+            QCOMPARE(filters, QStringList{QStringLiteral("Tidemark File (*.td)")});
+            QCOMPARE(suffix, QStringLiteral("td"));
+            QCOMPARE(directory, qs(folder.path()));
+            QCOMPARE(offered, QStringLiteral("last.td"));
+            QCOMPARE(chosen, qs(folder / "typed.td"));
+            if (mode == FileDialog::Mode::save)
+                QVERIFY(!confirmsOverwrite);
+            else
+                QCOMPARE(fileMode, QFileDialog::AnyFile);
+        }
     }
 
     void defaultExtensionOnlyForNamesWithoutOne() {

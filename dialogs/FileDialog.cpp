@@ -11,6 +11,7 @@ namespace {
 struct TestHooks {
     QQueue<QString> names;
     QList<FileDialog::Request> shown;
+    int answered = 0;
 };
 
 TestHooks& testHooks() {
@@ -33,16 +34,18 @@ QString FileDialog::show(QWidget* parent, const Request& request) {
     TestHooks& hooks = testHooks();
     if (!hooks.names.isEmpty()) {
         hooks.shown.append(request);
+        ++hooks.answered;
         return withDefaultSuffix(hooks.names.dequeue(), request.defaultSuffix);
     }
     QFileDialog dialog(parent, request.title, request.folder, request.filter);
     if (request.mode == Mode::save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.askBeforeOverwrite);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        // A typed name that does not exist is accepted; opening it then reports the failure.
-        dialog.setFileMode(QFileDialog::AnyFile);
+        // A typed name that does not exist may be accepted; opening it then reports the failure.
+        dialog.setFileMode(request.acceptMissingFile ? QFileDialog::AnyFile
+                                                     : QFileDialog::ExistingFile);
     }
     dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
@@ -50,6 +53,24 @@ QString FileDialog::show(QWidget* parent, const Request& request) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return withDefaultSuffix(dialog.selectedFiles().constFirst(), request.defaultSuffix);
+}
+
+QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                    const QString& filter) {
+    Request request{Mode::open, caption, filter, {}, folder, {}};
+    request.acceptMissingFile = false;
+    return show(parent, request);
+}
+
+QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                    const QString& filter) {
+    Request request{Mode::save, caption, filter, {}, folder, {}};
+    request.askBeforeOverwrite = true;
+    return show(parent, request);
+}
+
+int FileDialog::answeredFromQueue() {
+    return testHooks().answered;
 }
 
 void FileDialog::setNextFileName(const QString& fileName) {

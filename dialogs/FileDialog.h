@@ -26,10 +26,20 @@ public:
         QString folder;
         // The name offered in the name box ("" for none).
         QString fileName;
+        // Save dialogs: ask before an existing file is replaced.
+        bool askBeforeOverwrite = false;
+        // Open dialogs: accept a typed name that does not exist.
+        bool acceptMissingFile = true;
     };
 
     // Shows the dialog modally; the chosen file's name, or "" when the user cancelled.
     static QString show(QWidget* parent, const Request& request);
+
+    // The system's plain dialogs (an existing file is replaced only after a question).
+    static QString getOpenFileName(QWidget* parent, const QString& caption,
+                                   const QString& folder = {}, const QString& filter = {});
+    static QString getSaveFileName(QWidget* parent, const QString& caption,
+                                   const QString& folder = {}, const QString& filter = {});
 
     // `fileName` with ".suffix" appended when its last part has no extension.
     static QString withDefaultSuffix(const QString& fileName, const QString& suffix);
@@ -39,6 +49,8 @@ public:
     static void setNextFileName(const QString& fileName);
     // Tests: the requests of the dialogs answered from the queue since the last call.
     static QList<Request> takeShown();
+    // Tests: how many dialogs answered from the queue since the last reset.
+    static int answeredFromQueue();
     // Tests: forget queued names and recorded requests.
     static void resetTestHooks();
 };

@@ -191,6 +191,31 @@ private slots:
         }
     }
 
+    void plainDialogsAskBeforeReplacingAndOpenOnlyExistingFiles() {
+        bool confirmsOverwrite = false;
+        QFileDialog::FileMode openMode = QFileDialog::AnyFile;
+        const auto inspect = [&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                if (dialog->acceptMode() == QFileDialog::AcceptSave)
+                    confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+                else
+                    openMode = dialog->fileMode();
+                dialog->close();
+            }
+        };
+        tidemark::test::onNextModal(inspect);
+        QCOMPARE(FileDialog::getSaveFileName(nullptr, QStringLiteral("Save")), QString());
+        tidemark::test::onNextModal(inspect);
+        QCOMPARE(FileDialog::getOpenFileName(nullptr, QStringLiteral("Open")), QString());
+        QVERIFY(confirmsOverwrite);
+        QCOMPARE(openMode, QFileDialog::ExistingFile);
+
+        FileDialog::setNextFileName(QStringLiteral("/a/settings"));
+        QCOMPARE(FileDialog::getOpenFileName(nullptr, QStringLiteral("Open")),
+                 QStringLiteral("/a/settings"));
+        QCOMPARE(FileDialog::answeredFromQueue(), 1);
+    }
+
     void defaultExtensionOnlyForNamesWithoutOne() {
         QCOMPARE(FileDialog::withDefaultSuffix("/a/b", "td"), QStringLiteral("/a/b.td"));
         QCOMPARE(FileDialog::withDefaultSuffix("/a/b.txt", "td"), QStringLiteral("/a/b.txt"));

@@ -5,8 +5,9 @@
 #include "export/StagedFile.h"
 #include "export/TextEncoding.h"
 
+#include <algorithm>
 #include <memory>
-#include <numeric>
+#include <vector>
 
 #include <zip.h>
 
@@ -70,14 +71,43 @@ std::string cellXml(const std::string& text, int width, const char* alignment, b
     return xml;
 }
 
+// Narrow columns (dates, numbers) get the room their text needs; the wide ones share the rest
+// of the line in proportion to their widths, so nothing narrow wraps inside a word.
+std::vector<int> columnWidths(const std::vector<ExportColumn>& columns, int textWidth) {
+    constexpr int kNarrow = 16, kCharWidth = 110, kCellMargins = 230;
+    std::vector<int> widths(columns.size(), 0);
+    int narrowTotal = 0, wideChars = 0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int chars = std::max(columns[c].width, 1);
+        if (chars <= kNarrow) {
+            const int natural =
+                std::max(chars, static_cast<int>(characterCount(columns[c].title))) * kCharWidth +
+                kCellMargins;
+            widths[c] = natural;
+            narrowTotal += natural;
+        } else {
+            wideChars += chars;
+        }
+    }
+    const int rest = textWidth - narrowTotal;
+    if (rest < textWidth / 4) {
+        // Too many narrow columns for the line: everything in proportion instead.
+        int total = 0;
+        for (const ExportColumn& column : columns)
+            total += std::max(column.width, 1);
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            widths[c] = std::max(columns[c].width, 1) * textWidth / std::max(total, 1);
+        return widths;
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (widths[c] == 0)
+            widths[c] = std::max(columns[c].width, 1) * rest / std::max(wideChars, 1);
+    return widths;
+}
+
 std::string documentXml(const ExportTable& table, const ExportOptions& options) {
     const int textWidth = kPageWidth - 2 * kMargin;
-    int totalChars = 0;
-    for (const ExportColumn& column : table.columns)
-        totalChars += std::max(column.width, 1);
-    std::vector<int> widths;
-    for (const ExportColumn& column : table.columns)
-        widths.push_back(std::max(column.width, 1) * textWidth / std::max(totalChars, 1));
+    const std::vector<int> widths = columnWidths(table.columns, textWidth);
 
     std::string xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                       "\n"

@@ -25,7 +25,8 @@ constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kCodePage = 0x0042, kWindo
                         kFont = 0x0031, kFormatRecord = 0x041E, kXf = 0x00E0, kStyle = 0x0293,
                         kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C,
                         kExtSst = 0x00FF, kColInfo = 0x007D, kDimensions = 0x0200,
-                        kNumber = 0x0203, kLabelSst = 0x00FD, kWindow2 = 0x023E;
+                        kNumber = 0x0203, kLabelSst = 0x00FD, kWindow2 = 0x023E,
+                        kWsBool = 0x0081, kSetup = 0x00A1;
 
 constexpr std::uint16_t kDateFormatIndex = 164;
 // Cell formats after the 15 style formats every workbook has.
@@ -194,7 +195,6 @@ std::string summaryInformation(const std::string& application) {
     out.u32(1);
     out.raw(std::string("\xE0\x85\x9F\xF2\xF9\x4F\x68\x10\xAB\x91\x08\x00\x2B\x27\xB3\xD9", 16));
     out.u32(48);
-    const std::size_t section = out.size();
     const std::size_t nameBytes = (name.size() + 3) / 4 * 4;
     out.u32(static_cast<std::uint32_t>(8 + 16 + 8 + 8 + nameBytes));
     out.u32(2);
@@ -209,7 +209,6 @@ std::string summaryInformation(const std::string& application) {
     out.u32(static_cast<std::uint32_t>(name.size()));
     out.raw(name);
     out.zeros(nameBytes - name.size());
-    (void)section;
     return std::move(out.bytes());
 }
 
@@ -303,6 +302,25 @@ void XlsWriter::write(const ExportTable& table, const ExportOptions& options,
 
     out.put32(sheetPositionAt, static_cast<std::uint32_t>(out.size()));
     bof(out, 0x0010);
+    // Printed on landscape pages one page wide, as the columns are wider than a portrait page.
+    {
+        Record record(out, kWsBool);
+        out.u16(0x05C1); // the usual options and fit-to-page
+    }
+    {
+        Record record(out, kSetup);
+        out.u16(9); // A4
+        out.u16(100);
+        out.u16(1);
+        out.u16(1); // one page wide
+        out.u16(0); // as many pages high as needed
+        out.u16(0); // landscape, settings valid
+        out.u16(600);
+        out.u16(600);
+        out.f64(0.5);
+        out.f64(0.5);
+        out.u16(1);
+    }
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
         Record record(out, kColInfo);
         const int width = std::clamp(table.columns[c].width, 1, 255);

@@ -81,6 +81,11 @@ void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
     lxw_format* rightFormat = workbook_add_format(workbook.get());
     format_set_align(rightFormat, LXW_ALIGN_RIGHT);
 
+    // Printed on landscape pages one page wide, as the columns are wider than a portrait page.
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    if (options.AddTitle)
+        worksheet_repeat_rows(sheet, 0, 0);
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
         const auto col = static_cast<lxw_col_t>(c);
         check(worksheet_set_column(sheet, col, col, table.columns[c].width, nullptr));

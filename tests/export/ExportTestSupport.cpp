@@ -1,7 +1,7 @@
-#include "ExportTestSupport.h"
+#include "tests/export/ExportTestSupport.h"
 
 #include "export/ExportDateText.h"
-#include "support/TestPaths.h"
+#include "tests/support/TestPaths.h"
 
 #include <array>
 #include <cstdio>

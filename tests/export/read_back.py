@@ -1,6 +1,6 @@
 """Reads an exported file with a library no one in this project wrote and prints what it holds.
 
-Usage: read_back.py KIND FILE. Prints "#key=value" lines for metadata, then one line per sheet
+Usage: read_back.py KIND FILE, KIND one of xlsx, xls, docx, dbf, sav. Prints "#key=value" lines for metadata, then one line per sheet
 row or table record, cells separated by tabs, each cell tagged by its type: s: text, n: number,
 d: date (ISO), e: empty.
 """
@@ -83,5 +83,39 @@ def dbf(path):
         print("\t".join(cell(v) for v in record.values()))
 
 
+def sav(path):
+    """Reads through ReadStat's own command-line tools: the data as CSV, the variables as JSON."""
+    import csv
+    import io
+    import json
+    import os
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        meta_path = os.path.join(folder, "meta.json")
+        subprocess.run(["extract_metadata", path, meta_path], check=True, capture_output=True)
+        with open(meta_path, encoding="utf-8") as meta_file:
+            variables = json.load(meta_file)["variables"]
+    data = subprocess.run(["readstat", path, "-"], check=True, capture_output=True).stdout.decode("utf-8")
+    print("#labels=%s" % "|".join(v.get("label", "") for v in variables))
+    print("#types=%s" % " ".join("%s:%s" % (v["type"], v.get("format", "")) for v in variables))
+    print("#patterns=%s" % " ".join(v.get("pattern", "") for v in variables if v.get("pattern")))
+    rows = list(csv.reader(io.StringIO(data)))
+    print("\t".join("s:" + n for n in rows[0]))
+    start = datetime.date(1582, 10, 14)
+    for row in rows[1:]:
+        cells = []
+        for variable, value in zip(variables, row):
+            if value == "":
+                cells.append("e:")
+            elif variable.get("format") == "DATE":
+                cells.append("d:" + (start + datetime.timedelta(seconds=float(value))).isoformat())
+            elif variable["type"] == "NUMERIC":
+                cells.append(cell(float(value)))
+            else:
+                cells.append("s:" + value)
+        print("\t".join(cells))
+
+
 if __name__ == "__main__":
-    {"xlsx": xlsx, "xls": xls, "docx": docx, "dbf": dbf}[sys.argv[1]](sys.argv[2])
+    {"xlsx": xlsx, "xls": xls, "docx": docx, "dbf": dbf, "sav": sav}[sys.argv[1]](sys.argv[2])

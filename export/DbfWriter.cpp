@@ -81,10 +81,15 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
                       const std::filesystem::path& file) const {
     std::vector<std::vector<std::string>> texts;
     const std::vector<Field> fields = fieldsFor(table, texts);
-    StagedFile staged(file);
+    StagedFile staged(file, ".dbf");
     {
         // Language driver 0x57 marks the text as Windows-1252 for readers.
-        std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateEx(staged.path().c_str(), "LDID/87"));
+        // Failed writes are found by the size check below; the library would print them.
+        SAHooks hooks;
+        SASetupDefaultHooks(&hooks);
+        hooks.Error = [](const char*) {};
+        std::unique_ptr<DBFInfo, DbfCloser> dbf(
+            DBFCreateLL(staged.path().c_str(), "LDID/87", &hooks));
         if (!dbf)
             failExport(kFormat, "the file could not be created");
         for (const Field& field : fields)

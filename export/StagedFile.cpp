@@ -29,8 +29,11 @@ void syncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-StagedFile::StagedFile(const std::filesystem::path& target) : target_(target) {
-    const std::string extension = target.extension().string();
+StagedFile::StagedFile(const std::filesystem::path& target)
+    : StagedFile(target, target.extension().string()) {}
+
+StagedFile::StagedFile(const std::filesystem::path& target, const std::string& extension)
+    : target_(target) {
     std::string temp = target.string() + ".tmp-XXXXXX" + extension;
     const int fd = ::mkstemps(temp.data(), static_cast<int>(extension.size()));
     if (fd < 0)

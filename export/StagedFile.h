@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace tidemark::exporting {
 
@@ -10,6 +11,8 @@ namespace tidemark::exporting {
 class StagedFile final {
 public:
     explicit StagedFile(const std::filesystem::path& target);
+    // For libraries that put their own extension on the names they are given.
+    StagedFile(const std::filesystem::path& target, const std::string& tempExtension);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;

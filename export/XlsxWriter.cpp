@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace tidemark::exporting {
 
@@ -41,6 +42,35 @@ void checkLimits(const ExportTable& table, bool titles) {
                 failExport(kFormat, "the date of " + cellName(table.columns[c], r) +
                                         " lies outside the years 1900 to 9999 a cell holds");
         }
+}
+
+// The library does not notice every failed write: a full disk can cut its temporary copy of the
+// sheet short and still leave a sound archive. So the sheet must be whole and hold every row.
+bool holdsRows(const std::filesystem::path& path, std::size_t rows) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        return false;
+    std::string sheet;
+    if (zip_file_t* entry = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0)) {
+        char buffer[65536];
+        zip_int64_t got;
+        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0)
+            sheet.append(buffer, static_cast<std::size_t>(got));
+        if (got < 0)
+            sheet.clear();
+        zip_fclose(entry);
+    }
+    zip_discard(archive);
+    const std::string end = "</worksheet>";
+    if (sheet.size() < end.size() ||
+        sheet.compare(sheet.size() - end.size(), end.size(), end) != 0)
+        return false;
+    std::size_t count = 0;
+    for (std::size_t at = sheet.find("<row "); at != std::string::npos;
+         at = sheet.find("<row ", at + 5))
+        ++count;
+    return count == rows;
 }
 
 struct WorkbookCloser {
@@ -115,6 +145,8 @@ void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
     }
     const lxw_error closed = workbook_close(workbook.release());
     check(closed);
+    if (!holdsRows(staged.path(), row))
+        failExport(kFormat, "the file could not be written completely");
     staged.commit();
 }
 

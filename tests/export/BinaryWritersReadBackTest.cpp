@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,8 @@ struct ReadBackCase {
     const char* nameLine;  // field names instead of a title row; empty when titles come back
     std::vector<std::pair<std::string, std::string>> metadata;
 };
+
+void PrintTo(const ReadBackCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadBack : public ::testing::TestWithParam<ReadBackCase> {};
 

@@ -28,9 +28,9 @@ bool entryLess(const CompoundStream& a, const CompoundStream& b) {
     if (a.name.size() != b.name.size())
         return a.name.size() < b.name.size();
     auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
-    return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(),
-                                        b.name.end(),
-                                        [&](char16_t x, char16_t y) { return upper(x) < upper(y); });
+    return std::lexicographical_compare(
+        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+        [&](char16_t x, char16_t y) { return upper(x) < upper(y); });
 }
 
 void directoryEntry(ByteWriter& out, const std::u16string& name, std::uint8_t type,
@@ -70,8 +70,9 @@ std::string compoundFile(std::vector<CompoundStream> streams) {
         const std::uint32_t total = dataSectors + directorySectors + fatSectors + difatSectors;
         const std::uint32_t neededFat = (total + kPerSector - 1) / kPerSector;
         const std::uint32_t neededDifat =
-            neededFat > kHeaderDifat ? (neededFat - kHeaderDifat + kPerSector - 2) / (kPerSector - 1)
-                                     : 0;
+            neededFat > kHeaderDifat
+                ? (neededFat - kHeaderDifat + kPerSector - 2) / (kPerSector - 1)
+                : 0;
         if (neededFat <= fatSectors && neededDifat <= difatSectors)
             break;
         fatSectors = std::max(fatSectors, neededFat);

@@ -29,7 +29,9 @@ struct Field {
     int width;
 };
 
-int digits(std::int64_t value) { return static_cast<int>(std::to_string(value).size()); }
+int digits(std::int64_t value) {
+    return static_cast<int>(std::to_string(value).size());
+}
 
 std::vector<Field> fieldsFor(const ExportTable& table,
                              std::vector<std::vector<std::string>>& texts) {

@@ -109,13 +109,15 @@ std::string documentXml(const ExportTable& table, const ExportOptions& options) 
     const int textWidth = kPageWidth - 2 * kMargin;
     const std::vector<int> widths = columnWidths(table.columns, textWidth);
 
-    std::string xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                      "\n"
-                      R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)";
+    std::string xml =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        "\n"
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)";
     xml += "<w:tbl><w:tblPr><w:tblW w:w=\"" + std::to_string(textWidth) +
            "\" w:type=\"dxa\"/><w:tblBorders>";
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
-        xml += std::string("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:space=\"0\" "
+        xml += std::string("<w:") + side +
+               " w:val=\"single\" w:sz=\"4\" w:space=\"0\" "
                "w:color=\"000000\"/>";
     xml += "</w:tblBorders><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid>";
     for (const int width : widths)
@@ -139,15 +141,16 @@ std::string documentXml(const ExportTable& table, const ExportOptions& options) 
             else if (const auto* number = std::get_if<std::int64_t>(&value))
                 text = std::to_string(*number);
             else if (const auto* date = std::get_if<ExportDate>(&value))
-                text = xmlText(dateText(*date, options.Formats), "the date of " + cellName(column, r));
+                text =
+                    xmlText(dateText(*date, options.Formats), "the date of " + cellName(column, r));
             xml += cellXml(text, widths[c], column.rightAligned ? "right" : "left", false);
         }
         xml += "</w:tr>";
     }
     xml += "</w:tbl><w:p/><w:sectPr><w:pgSz w:w=\"" + std::to_string(kPageWidth) + "\" w:h=\"" +
            std::to_string(kPageHeight) + "\" w:orient=\"landscape\"/><w:pgMar w:top=\"" +
-           std::to_string(kMargin) + "\" w:right=\"" + std::to_string(kMargin) +
-           "\" w:bottom=\"" + std::to_string(kMargin) + "\" w:left=\"" + std::to_string(kMargin) +
+           std::to_string(kMargin) + "\" w:right=\"" + std::to_string(kMargin) + "\" w:bottom=\"" +
+           std::to_string(kMargin) + "\" w:left=\"" + std::to_string(kMargin) +
            "\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
     return xml;
 }

@@ -19,10 +19,11 @@ const ExportValue& checkedValue(const ExportTable& table, std::size_t row, std::
     if (column >= cells.size())
         failExport(format, "row " + std::to_string(row + 1) + " has fewer values than columns");
     const ExportValue& value = cells[column];
-    const bool fits = std::holds_alternative<std::monostate>(value) ||
-                      (col.kind == ColumnKind::Text && std::holds_alternative<std::string>(value)) ||
-                      (col.kind == ColumnKind::Date && std::holds_alternative<ExportDate>(value)) ||
-                      (col.kind == ColumnKind::Integer && std::holds_alternative<std::int64_t>(value));
+    const bool fits =
+        std::holds_alternative<std::monostate>(value) ||
+        (col.kind == ColumnKind::Text && std::holds_alternative<std::string>(value)) ||
+        (col.kind == ColumnKind::Date && std::holds_alternative<ExportDate>(value)) ||
+        (col.kind == ColumnKind::Integer && std::holds_alternative<std::int64_t>(value));
     if (!fits)
         failExport(format, "the value of " + cellName(col, row) + " is not of the column's type");
     return value;

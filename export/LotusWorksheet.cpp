@@ -88,7 +88,8 @@ void writeLotusWorksheet(const LotusFlavour& flavour, const ExportTable& table,
     }
     if (options.AddTitle)
         for (std::size_t c = 0; c < table.columns.size(); ++c)
-            label(out, flavour, c, 0, '^', labelText(name, table.columns[c].title, "a column title"));
+            label(out, flavour, c, 0, '^',
+                  labelText(name, table.columns[c].title, "a column title"));
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const std::size_t row = r + titleRows;
         for (std::size_t c = 0; c < table.columns.size(); ++c) {

@@ -123,8 +123,8 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
         list[i].px_flen = fields[i].length;
         list[i].px_fdc = 0;
     }
-    if (PX_create_file(document.get(), list, static_cast<int>(fields.size()),
-                       staged.path().c_str(), pxfFileTypNonIndexDB) < 0)
+    if (PX_create_file(document.get(), list, static_cast<int>(fields.size()), staged.path().c_str(),
+                       pxfFileTypNonIndexDB) < 0)
         failExport(kFormat, error.empty() ? "the table could not be created" : error);
     closer.created = true;
     PX_set_parameter(document.get(), "tablename", file.stem().string().c_str());

@@ -78,7 +78,8 @@ void SavWriter::write(const ExportTable& table, const ExportOptions& options,
         const ExportColumn& column = table.columns[c];
         const char first = names[c][0];
         if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
-            failExport(kFormat, "the variable name \"" + names[c] + "\" does not begin with a letter");
+            failExport(kFormat,
+                       "the variable name \"" + names[c] + "\" does not begin with a letter");
         if (toUtf8(column.title).size() > kMaxLabel)
             failExport(kFormat, "the title \"" + column.title + "\" is longer than a label holds");
         std::size_t width = static_cast<std::size_t>(std::max(column.width, 1));
@@ -129,9 +130,8 @@ void SavWriter::write(const ExportTable& table, const ExportOptions& options,
         if (column.kind == ColumnKind::Date) {
             readstat_variable_set_format(variable, dateLayout.c_str());
         } else if (column.kind == ColumnKind::Integer) {
-            readstat_variable_set_format(variable,
-                                         ("F" + std::to_string(std::max(column.width, 1)) + ".0")
-                                             .c_str());
+            readstat_variable_set_format(
+                variable, ("F" + std::to_string(std::max(column.width, 1)) + ".0").c_str());
             readstat_variable_set_measure(variable, READSTAT_MEASURE_SCALE);
         } else {
             readstat_variable_set_measure(variable, READSTAT_MEASURE_NOMINAL);

@@ -23,10 +23,9 @@ constexpr std::size_t kMaxRecordData = 8224;
 
 constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kCodePage = 0x0042, kWindow1 = 0x003D,
                         kFont = 0x0031, kFormatRecord = 0x041E, kXf = 0x00E0, kStyle = 0x0293,
-                        kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C,
-                        kExtSst = 0x00FF, kColInfo = 0x007D, kDimensions = 0x0200,
-                        kNumber = 0x0203, kLabelSst = 0x00FD, kWindow2 = 0x023E,
-                        kWsBool = 0x0081, kSetup = 0x00A1;
+                        kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C, kExtSst = 0x00FF,
+                        kColInfo = 0x007D, kDimensions = 0x0200, kNumber = 0x0203,
+                        kLabelSst = 0x00FD, kWindow2 = 0x023E, kWsBool = 0x0081, kSetup = 0x00A1;
 
 constexpr std::uint16_t kDateFormatIndex = 164;
 // Cell formats after the 15 style formats every workbook has.
@@ -86,11 +85,13 @@ void bof(ByteWriter& out, std::uint16_t type) {
     out.u32(6);
 }
 
-void eof(ByteWriter& out) { Record record(out, kEof); }
+void eof(ByteWriter& out) {
+    Record record(out, kEof);
+}
 
 void font(ByteWriter& out, bool bold) {
     Record record(out, kFont);
-    out.u16(200); // 10 points in twentieths
+    out.u16(200);          // 10 points in twentieths
     out.u16(bold ? 1 : 0); // old readers take boldness from here, newer from the weight
     out.u16(0x7FFF);
     out.u16(bold ? 700 : 400);
@@ -243,8 +244,8 @@ void XlsWriter::write(const ExportTable& table, const ExportOptions& options,
                 const std::uint16_t xfIndex = table.columns[c].rightAligned ? kXfRight : kXfDefault;
                 rows.back().emplace_back(column, Cell{xfIndex, true, strings.add(wide), 0});
             } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
-                rows.back().emplace_back(
-                    column, Cell{kXfDefault, false, 0, static_cast<double>(*number)});
+                rows.back().emplace_back(column,
+                                         Cell{kXfDefault, false, 0, static_cast<double>(*number)});
             } else if (const auto* date = std::get_if<ExportDate>(&value)) {
                 if (!hasSpreadsheetSerial(*date))
                     failExport(kFormat, "the date of " + cellName(table.columns[c], r) +
@@ -278,10 +279,10 @@ void XlsWriter::write(const ExportTable& table, const ExportOptions& options,
     xf(out, 0, 0, true, 0x20, 0x00);
     for (std::uint16_t i = 1; i < 15; ++i)
         xf(out, i <= 2 ? 1 : (i <= 4 ? 2 : 0), 0, true, 0x20, 0xF4);
-    xf(out, 0, 0, false, 0x20, 0x00);                   // kXfDefault
-    xf(out, 0, kDateFormatIndex, false, 0x20, 0x04);    // kXfDate
-    xf(out, 5, 0, false, 0x22, 0x18);                   // kXfTitle: bold, centred
-    xf(out, 0, 0, false, 0x23, 0x10);                   // kXfRight
+    xf(out, 0, 0, false, 0x20, 0x00);                // kXfDefault
+    xf(out, 0, kDateFormatIndex, false, 0x20, 0x04); // kXfDate
+    xf(out, 5, 0, false, 0x22, 0x18);                // kXfTitle: bold, centred
+    xf(out, 0, 0, false, 0x23, 0x10);                // kXfRight
     {
         Record record(out, kStyle);
         out.u16(0x8000);

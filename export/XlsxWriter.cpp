@@ -63,8 +63,7 @@ bool holdsRows(const std::filesystem::path& path, std::size_t rows) {
     }
     zip_discard(archive);
     const std::string end = "</worksheet>";
-    if (sheet.size() < end.size() ||
-        sheet.compare(sheet.size() - end.size(), end.size(), end) != 0)
+    if (sheet.size() < end.size() || sheet.compare(sheet.size() - end.size(), end.size(), end) != 0)
         return false;
     std::size_t count = 0;
     for (std::size_t at = sheet.find("<row "); at != std::string::npos;
@@ -136,8 +135,8 @@ void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
                 check(worksheet_write_string(sheet, row, col, toUtf8(*text).c_str(),
                                              column.rightAligned ? rightFormat : nullptr));
             else if (const auto* number = std::get_if<std::int64_t>(&value))
-                check(worksheet_write_number(sheet, row, col, static_cast<double>(*number),
-                                             nullptr));
+                check(
+                    worksheet_write_number(sheet, row, col, static_cast<double>(*number), nullptr));
             else if (const auto* date = std::get_if<ExportDate>(&value))
                 check(worksheet_write_number(
                     sheet, row, col, static_cast<double>(spreadsheetSerial(*date)), dateFormat));

@@ -1,10 +1,8 @@
-#include "tests/export/ExportTestSupport.h"
 #include "export/BinaryWriters.h"
 #include "platform/Exceptions.h"
+#include "tests/export/ExportTestSupport.h"
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/TestPaths.h"
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,8 +22,8 @@ namespace {
 using namespace exporting;
 
 const std::vector<ExportFormat> kFormats = {
-    ExportFormat::Paradox, ExportFormat::dBase, ExportFormat::XLS,
-    ExportFormat::Excel,   ExportFormat::Word,  ExportFormat::WKS,
+    ExportFormat::Paradox, ExportFormat::dBase,  ExportFormat::XLS,
+    ExportFormat::Excel,   ExportFormat::Word,   ExportFormat::WKS,
     ExportFormat::Quattro, ExportFormat::Access, ExportFormat::SPSS};
 
 std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
@@ -55,7 +54,9 @@ struct UnfitCase {
     std::string message;
 };
 
-void PrintTo(const UnfitCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnfitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UnfitTable : public ::testing::TestWithParam<UnfitCase> {};
 
@@ -182,8 +183,8 @@ TEST(FailedWrite, ReadOnlyFolderGetsNoFile) {
     ::chmod(folder.path().c_str(), 0755);
     const ExportTable table = sampleTable();
     for (const ExportFormat format : kFormats) {
-        const int code = inChild(
-            [&] { return failedWrite(format, table, readOnly / "Tidemark.out"); }, 0);
+        const int code =
+            inChild([&] { return failedWrite(format, table, readOnly / "Tidemark.out"); }, 0);
         EXPECT_EQ(code, 0) << static_cast<int>(format);
     }
     EXPECT_TRUE(folderEntries(readOnly).empty());
@@ -209,18 +210,18 @@ TEST(FailedWrite, FullDiskLeavesTheOldFile) {
 
 TEST(BinaryWriters, OneWriterForEachOfTheseFormats) {
     const std::vector<std::pair<ExportFormat, std::string>> expected = {
-        {ExportFormat::Paradox, "db"}, {ExportFormat::dBase, "dbf"}, {ExportFormat::XLS, "xls"},
-        {ExportFormat::Excel, "xlsx"}, {ExportFormat::Word, "docx"}, {ExportFormat::WKS, "wk1"},
+        {ExportFormat::Paradox, "db"},  {ExportFormat::dBase, "dbf"},  {ExportFormat::XLS, "xls"},
+        {ExportFormat::Excel, "xlsx"},  {ExportFormat::Word, "docx"},  {ExportFormat::WKS, "wk1"},
         {ExportFormat::Quattro, "wq1"}, {ExportFormat::Access, "mdb"}, {ExportFormat::SPSS, "sav"}};
     for (const auto& [format, extension] : expected) {
         const auto writer = makeBinaryWriter(format);
         ASSERT_NE(writer, nullptr) << extension;
         EXPECT_EQ(writer->extension(), extension);
     }
-    for (const ExportFormat other : {ExportFormat::Text, ExportFormat::HTML, ExportFormat::SYLK,
-                                     ExportFormat::DIF, ExportFormat::SQL, ExportFormat::XML,
-                                     ExportFormat::Clipboard, ExportFormat::RTF, ExportFormat::PDF,
-                                     ExportFormat::LDIF})
+    for (const ExportFormat other :
+         {ExportFormat::Text, ExportFormat::HTML, ExportFormat::SYLK, ExportFormat::DIF,
+          ExportFormat::SQL, ExportFormat::XML, ExportFormat::Clipboard, ExportFormat::RTF,
+          ExportFormat::PDF, ExportFormat::LDIF})
         EXPECT_EQ(makeBinaryWriter(other), nullptr) << static_cast<int>(other);
 }
 

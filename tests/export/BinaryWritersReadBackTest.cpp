@@ -1,15 +1,15 @@
-#include "tests/export/ExportTestSupport.h"
 #include "export/BinaryWriters.h"
 #include "export/TextEncoding.h"
+#include "tests/export/ExportTestSupport.h"
 #include "tests/support/TestPaths.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 extern "C" {
 #include <paradox.h>
@@ -39,14 +39,16 @@ std::string fieldNamesLine(const std::vector<std::string>& names) {
 struct ReadBackCase {
     const char* name;
     ExportFormat format;
-    const char* reader;    // read_back.py kind
-    bool titleRow;         // the titles come back as the first row
-    bool asText;           // the format holds only text
-    const char* nameLine;  // field names instead of a title row; empty when titles come back
+    const char* reader;   // read_back.py kind
+    bool titleRow;        // the titles come back as the first row
+    bool asText;          // the format holds only text
+    const char* nameLine; // field names instead of a title row; empty when titles come back
     std::vector<std::pair<std::string, std::string>> metadata;
 };
 
-void PrintTo(const ReadBackCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReadBackCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ReadBack : public ::testing::TestWithParam<ReadBackCase> {};
 
@@ -96,16 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {"titlealign", "2 2 2 2 2 2"},
                       {"widths", "11 9 9 65 31 65"},
                       {"dateformats", "m/d/yyyy"}}},
-        ReadBackCase{"Word",
-                     ExportFormat::Word,
-                     "docx",
-                     true,
-                     true,
-                     "",
-                     {{"creator", "Tidemark Export"},
-                      {"titlebold", "1 1 1 1 1 1"},
-                      {"titlealign",
-                       "CENTER (1) CENTER (1) CENTER (1) CENTER (1) CENTER (1) CENTER (1)"}}},
+        ReadBackCase{
+            "Word",
+            ExportFormat::Word,
+            "docx",
+            true,
+            true,
+            "",
+            {{"creator", "Tidemark Export"},
+             {"titlebold", "1 1 1 1 1 1"},
+             {"titlealign", "CENTER (1) CENTER (1) CENTER (1) CENTER (1) CENTER (1) CENTER (1)"}}},
         ReadBackCase{"dBase",
                      ExportFormat::dBase,
                      "dbf",
@@ -154,9 +156,9 @@ TEST(ReadBackLayout, TitlesAreLeftOutWhenTheWizardSaysSo) {
     ExportOptions options;
     options.AddTitle = false;
     const ExportTable table = sampleTable();
-    for (const auto& [format, reader] : {std::pair{ExportFormat::Excel, "xlsx"},
-                                         std::pair{ExportFormat::XLS, "xls"},
-                                         std::pair{ExportFormat::Word, "docx"}}) {
+    for (const auto& [format, reader] :
+         {std::pair{ExportFormat::Excel, "xlsx"}, std::pair{ExportFormat::XLS, "xls"},
+          std::pair{ExportFormat::Word, "docx"}}) {
         const auto writer = makeBinaryWriter(format);
         const auto file = folder / ("untitled." + writer->extension());
         writer->write(table, options, file);
@@ -173,7 +175,8 @@ TEST(ReadBackLayout, LargeWorkbookReadsBackWhole) {
     ExportTable table;
     table.columns = {{"Text", "Text", 40, ColumnKind::Text, false}};
     for (int r = 0; r < 40000; ++r) {
-        std::string text = "row " + std::to_string(r) + " " + std::string(150 + r % 97, 'a' + r % 26);
+        std::string text =
+            "row " + std::to_string(r) + " " + std::string(150 + r % 97, 'a' + r % 26);
         if (r % 3 == 0)
             text += " \xE2\x82\xAC\xCE\xA9"; // euro sign and omega: two bytes a character
         table.rows.push_back({text});
@@ -278,9 +281,9 @@ TEST(ReadBackLibreOffice, OfficeFilesPrint) {
     TempDir folder;
     const ExportTable table = sampleTable();
     std::vector<std::filesystem::path> files;
-    for (const auto& [format, name] : {std::pair{ExportFormat::Excel, "excel"},
-                                       std::pair{ExportFormat::XLS, "xls"},
-                                       std::pair{ExportFormat::Word, "word"}}) {
+    for (const auto& [format, name] :
+         {std::pair{ExportFormat::Excel, "excel"}, std::pair{ExportFormat::XLS, "xls"},
+          std::pair{ExportFormat::Word, "word"}}) {
         const auto writer = makeBinaryWriter(format);
         files.push_back(folder / (std::string(name) + "." + writer->extension()));
         writer->write(table, ExportOptions{}, files.back());

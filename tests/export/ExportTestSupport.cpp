@@ -108,10 +108,9 @@ std::vector<std::string> expectedLines(const ExportTable& table, bool titles, bo
 bool convertWithLibreOffice(const std::vector<std::filesystem::path>& files,
                             const std::string& format, const std::filesystem::path& outDir) {
     const std::filesystem::path profile = outDir / "lo-profile";
-    std::string command = "HOME=" + quoted(outDir) +
-                          " soffice --headless --norestore -env:UserInstallation=file://" +
-                          profile.string() + " --convert-to " + format + " --outdir " +
-                          quoted(outDir);
+    std::string command =
+        "HOME=" + quoted(outDir) + " soffice --headless --norestore -env:UserInstallation=file://" +
+        profile.string() + " --convert-to " + format + " --outdir " + quoted(outDir);
     for (const auto& file : files)
         command += " " + quoted(file);
     return runCommand(command + " >/dev/null 2>&1").exitCode == 0;

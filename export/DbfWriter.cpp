@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <system_error>
 
@@ -94,6 +95,11 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
             DBFCreateLL(staged.path().c_str(), "LDID/87", &hooks));
         if (!dbf)
             failExport(kFormat, "the file could not be created");
+        // The header's date of last change; the library would otherwise leave a fixed one.
+        const std::time_t now = std::time(nullptr);
+        std::tm today{};
+        ::localtime_r(&now, &today);
+        DBFSetLastModifiedDate(dbf.get(), today.tm_year, today.tm_mon + 1, today.tm_mday);
         for (const Field& field : fields)
             if (DBFAddNativeFieldType(dbf.get(), field.name.c_str(), field.type, field.width, 0) <
                 0)

@@ -2,6 +2,7 @@
 
 #include "export/ByteWriter.h"
 #include "export/CalendarDays.h"
+#include "export/ExactNumber.h"
 #include "export/ExportFailure.h"
 #include "export/TextEncoding.h"
 #include "platform/AtomicFile.h"
@@ -104,6 +105,9 @@ void writeLotusWorksheet(const LotusFlavour& flavour, const ExportTable& table,
                     cellAddress(out, kGeneral, c, row);
                     out.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(*integer)));
                 } else {
+                    if (!isExactInDouble(*integer))
+                        failExport(name, "the number of " + cellName(column, r) +
+                                             " has more digits than a number cell holds exactly");
                     number(out, c, row, kGeneral, static_cast<double>(*integer));
                 }
             } else if (const auto* date = std::get_if<ExportDate>(&value)) {

@@ -1,6 +1,7 @@
 #include "export/SavWriter.h"
 
 #include "export/CalendarDays.h"
+#include "export/ExactNumber.h"
 #include "export/ExportFailure.h"
 #include "export/FieldNames.h"
 #include "export/StagedFile.h"
@@ -21,8 +22,6 @@ constexpr std::size_t kMaxStringWidth = 32767;
 constexpr std::size_t kMaxLabel = 256;
 constexpr std::size_t kMaxFileLabel = 64;
 constexpr std::size_t kMaxName = 64;
-// Integers beyond this lose digits in the doubles SPSS stores numbers as.
-constexpr std::int64_t kMaxExactInteger = std::int64_t{1} << 53;
 // SPSS counts dates in seconds from the start of the Gregorian calendar, 14 October 1582.
 const std::int64_t kGregorianStart = daysSince1970({1582, 10, 14});
 
@@ -92,7 +91,7 @@ void SavWriter::write(const ExportTable& table, const ExportOptions& options,
                                             " holds a NUL character a string cannot hold");
                 width = std::max(width, converted.size());
             } else if (const auto* number = std::get_if<std::int64_t>(&value);
-                       number && (*number > kMaxExactInteger || *number < -kMaxExactInteger)) {
+                       number && !isExactInDouble(*number)) {
                 failExport(kFormat, "the number of " + cellName(column, r) + " is too large");
             } else if (const auto* date = std::get_if<ExportDate>(&value);
                        date && (!isCalendarDate(*date) || daysSince1970(*date) < kGregorianStart)) {

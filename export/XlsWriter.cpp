@@ -3,6 +3,7 @@
 #include "export/ByteWriter.h"
 #include "export/CalendarDays.h"
 #include "export/CompoundFile.h"
+#include "export/ExactNumber.h"
 #include "export/ExportFailure.h"
 #include "export/SpreadsheetDateFormat.h"
 #include "export/TextEncoding.h"
@@ -244,6 +245,9 @@ void XlsWriter::write(const ExportTable& table, const ExportOptions& options,
                 const std::uint16_t xfIndex = table.columns[c].rightAligned ? kXfRight : kXfDefault;
                 rows.back().emplace_back(column, Cell{xfIndex, true, strings.add(wide), 0});
             } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+                if (!isExactInDouble(*number))
+                    failExport(kFormat, "the number of " + cellName(table.columns[c], r) +
+                                            " has more digits than a number cell holds exactly");
                 rows.back().emplace_back(column,
                                          Cell{kXfDefault, false, 0, static_cast<double>(*number)});
             } else if (const auto* date = std::get_if<ExportDate>(&value)) {

@@ -1,6 +1,7 @@
 #include "export/XlsxWriter.h"
 
 #include "export/CalendarDays.h"
+#include "export/ExactNumber.h"
 #include "export/ExportFailure.h"
 #include "export/SpreadsheetDateFormat.h"
 #include "export/StagedFile.h"
@@ -37,6 +38,10 @@ void checkLimits(const ExportTable& table, bool titles) {
                 text && toUtf16(*text).size() > kMaxCellText)
                 failExport(kFormat, "the text of " + cellName(table.columns[c], r) +
                                         " is longer than the 32767 characters a cell holds");
+            if (const auto* number = std::get_if<std::int64_t>(&value);
+                number && !isExactInDouble(*number))
+                failExport(kFormat, "the number of " + cellName(table.columns[c], r) +
+                                        " has more digits than a number cell holds exactly");
             if (const auto* date = std::get_if<ExportDate>(&value);
                 date && !hasSpreadsheetSerial(*date))
                 failExport(kFormat, "the date of " + cellName(table.columns[c], r) +

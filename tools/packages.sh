@@ -9,7 +9,7 @@ TIDEMARK_PACKAGES=(
   python3 python3-pyftpdlib
   libxlsxwriter-dev libshp-dev pxlib-dev libreadstat-dev readstat
   python3-openpyxl python3-xlrd python3-docx python3-dbfread
-  libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils
+  libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils file
   nginx-light curl
   fonts-dejavu-core
 )

@@ -118,6 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Cannot export to Excel: the date of \"Date\" in row 1 lies outside the years "
                   "1900 to 9999 a cell holds. Nothing was written."},
+        UnfitCase{"XlsNumberBeyondDoublePrecision", ExportFormat::XLS,
+                  [] {
+                      ExportTable table = sampleTable();
+                      table.rows[0][1] = std::int64_t{9007199254740993};
+                      return table;
+                  },
+                  "Cannot export to XLS: the number of \"Rank\" in row 1 has more digits than a "
+                  "number cell holds exactly. Nothing was written."},
         UnfitCase{"AccessHasNoDriver", ExportFormat::Access, [] { return sampleTable(); },
                   "Cannot export to Access: no driver for Microsoft Access databases is "
                   "installed. Nothing was written."}),

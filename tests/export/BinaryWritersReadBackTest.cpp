@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      "s:xDate\ts:Rank\ts:Page\ts:URL\ts:SearchEngi\ts:SearchTerm",
                      {{"fields", "xDate:D:8 Rank:N:8 Page:N:8 URL:C:108 SearchEngi:C:30 "
-                                 "SearchTerm:C:64"}}},
+                                 "SearchTerm:C:64"},
+                      {"changedrecently", "1"},
+                      {"encoding", "cp1252"}}},
         ReadBackCase{"SPSS",
                      ExportFormat::SPSS,
                      "sav",
@@ -127,6 +129,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 "STRING:"},
                       {"patterns", "MM/dd/yyyy"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The document summary of the XLS file names the generator, as the file utility reads it.
+TEST(ReadBackLayout, XlsSummaryNamesTheGenerator) {
+    TempDir folder;
+    const auto file = folder / "summary.xls";
+    ExportOptions options;
+    options.KeyGenerator = "Tidemark Export";
+    makeBinaryWriter(ExportFormat::XLS)->write(sampleTable(), options, file);
+    const CommandResult result = runCommand("file -b " + quoted(file));
+    EXPECT_NE(result.output.find("Name of Creating Application: Tidemark Export"),
+              std::string::npos)
+        << result.output;
+}
 
 TEST(ReadBackLayout, DatesFollowTheWizardsDateLayout) {
     TempDir folder;
@@ -225,8 +240,12 @@ TEST(ReadBackParadox, HoldsFieldsAndRecords) {
                     document->free(document, value);
                 }
             } else {
+                // An empty field is all zeros; pxlib's own test for that reads past a four-byte
+                // field on 64-bit machines, so it is made here.
+                const bool empty =
+                    std::all_of(data, data + field[f].px_flen, [](char byte) { return byte == 0; });
                 long value = 0;
-                if (PX_get_data_long(document, data, field[f].px_flen, &value) > 0) {
+                if (!empty && PX_get_data_long(document, data, field[f].px_flen, &value) > 0) {
                     if (field[f].px_ftype == pxfDate) {
                         int year, month, day;
                         PX_SdnToGregorian(value + 1721425, &year, &month, &day);

@@ -23,7 +23,7 @@ ExportTable sampleTable() {
         {ExportDate{2026, 1, 31}, std::int64_t{12}, std::int64_t{2},
          std::string("http://example.org/a?b=c&d=\"e\""), std::string("Z\xC3\xBCrich Suche"),
          std::string("<b>tide</b> & 'times'")},
-        {ExportDate{1999, 7, 4}, std::int64_t{123}, std::int64_t{13},
+        {ExportDate{1999, 7, 4}, std::int64_t{123}, std::monostate{},
          std::string("http://www.example.net/") + std::string(80, 'x') + ".html",
          std::string("Engine, with comma"), std::string("term")},
     };

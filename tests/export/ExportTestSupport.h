@@ -10,7 +10,7 @@
 namespace tidemark::test {
 
 // Three result rows under the wizard's columns: a plain one, one with markup, quotes and
-// non-ASCII text, and one whose URL is longer than its column.
+// non-ASCII text, and one whose URL is longer than its column and whose page is empty.
 exporting::ExportTable sampleTable();
 
 struct CommandResult {

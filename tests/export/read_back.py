@@ -78,6 +78,8 @@ def dbf(path):
     import dbfread
     table = dbfread.DBF(path, load=True)
     print("#fields=%s" % " ".join("%s:%s:%d" % (f.name, f.type, f.length) for f in table.fields))
+    print("#changedrecently=%d" % (abs((datetime.date.today() - table.date).days) <= 1))
+    print("#encoding=%s" % table.encoding)
     print("\t".join("s:" + n for n in table.field_names))
     for record in table.records:
         print("\t".join(cell(v) for v in record.values()))

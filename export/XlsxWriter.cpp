@@ -107,6 +107,8 @@ void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
     check(workbook_set_properties(workbook.get(), &properties));
 
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    if (!sheet)
+        failExport(kFormat, "the worksheet's temporary file could not be created");
     lxw_format* titleFormat = workbook_add_format(workbook.get());
     format_set_bold(titleFormat);
     format_set_align(titleFormat, LXW_ALIGN_CENTER);

@@ -55,6 +55,7 @@ std::vector<Field> fieldsFor(const ExportTable& table,
             const ExportValue& value = checkedValue(table, r, c, kFormat);
             int needed = 0;
             if (const auto* text = std::get_if<std::string>(&value)) {
+                checkNoNul(*text, column, r, kFormat);
                 texts[r][c] = toWindows1252(*text);
                 needed = static_cast<int>(texts[r][c].size());
             } else if (const auto* number = std::get_if<std::int64_t>(&value)) {

@@ -29,4 +29,11 @@ const ExportValue& checkedValue(const ExportTable& table, std::size_t row, std::
     return value;
 }
 
+void checkNoNul(const std::string& text, const ExportColumn& column, std::size_t row,
+                const std::string& format) {
+    if (text.find('\0') != std::string::npos)
+        failExport(format, "the text of " + cellName(column, row) +
+                               " holds a NUL character the format cannot hold");
+}
+
 } // namespace tidemark::exporting

@@ -19,4 +19,9 @@ std::string cellName(const ExportColumn& column, std::size_t row);
 const ExportValue& checkedValue(const ExportTable& table, std::size_t row, std::size_t column,
                                 const std::string& format);
 
+// Fails the export when the text of a cell holds a NUL character, which formats written through
+// C strings would silently cut the text at.
+void checkNoNul(const std::string& text, const ExportColumn& column, std::size_t row,
+                const std::string& format);
+
 } // namespace tidemark::exporting

@@ -58,7 +58,7 @@ std::string labelText(const std::string& formatName, const std::string& text,
     if (converted.size() > kMaxLabel)
         failExport(formatName, where + " is longer than the 239 characters a label holds");
     if (converted.find('\0') != std::string::npos)
-        failExport(formatName, where + " holds a NUL character a label cannot hold");
+        failExport(formatName, where + " holds a NUL character the format cannot hold");
     return converted;
 }
 

@@ -88,6 +88,7 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
             const ExportValue& value = checkedValue(table, r, c, kFormat);
             if (const auto* text = std::get_if<std::string>(&value)) {
+                checkNoNul(*text, column, r, kFormat);
                 texts[r][c] = toWindows1252(*text);
                 if (texts[r][c].size() > static_cast<std::size_t>(kMaxAlpha))
                     failExport(kFormat, "the text of " + cellName(column, r) +

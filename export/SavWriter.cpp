@@ -85,10 +85,8 @@ void SavWriter::write(const ExportTable& table, const ExportOptions& options,
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
             const ExportValue& value = checkedValue(table, r, c, kFormat);
             if (const auto* text = std::get_if<std::string>(&value)) {
+                checkNoNul(*text, column, r, kFormat);
                 const std::string converted = toUtf8(*text);
-                if (converted.find('\0') != std::string::npos)
-                    failExport(kFormat, "the text of " + cellName(column, r) +
-                                            " holds a NUL character a string cannot hold");
                 width = std::max(width, converted.size());
             } else if (const auto* number = std::get_if<std::int64_t>(&value);
                        number && !isExactInDouble(*number)) {

@@ -34,6 +34,8 @@ void checkLimits(const ExportTable& table, bool titles) {
     for (std::size_t r = 0; r < table.rows.size(); ++r)
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             const ExportValue& value = checkedValue(table, r, c, kFormat);
+            if (const auto* text = std::get_if<std::string>(&value))
+                checkNoNul(*text, table.columns[c], r, kFormat);
             if (const auto* text = std::get_if<std::string>(&value);
                 text && toUtf16(*text).size() > kMaxCellText)
                 failExport(kFormat, "the text of " + cellName(table.columns[c], r) +

@@ -84,6 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return tableWithText(std::string(255, 'u')); },
                   "Cannot export to dBase: the value of \"URL\" in row 2 needs 255 characters; a "
                   "field holds 254. Nothing was written."},
+        UnfitCase{"DbaseNulCharacter", ExportFormat::dBase,
+                  [] { return tableWithText(std::string("cut\0short", 9)); },
+                  "Cannot export to dBase: the text of \"URL\" in row 2 holds a NUL character the "
+                  "format cannot hold. Nothing was written."},
         UnfitCase{"XlsTooManyRows", ExportFormat::XLS, [] { return tableWithRows(65536); },
                   "Cannot export to XLS: a worksheet holds at most 65536 rows. Nothing was "
                   "written."},

@@ -108,8 +108,10 @@ std::vector<std::string> expectedLines(const ExportTable& table, bool titles, bo
 bool convertWithLibreOffice(const std::vector<std::filesystem::path>& files,
                             const std::string& format, const std::filesystem::path& outDir) {
     const std::filesystem::path profile = outDir / "lo-profile";
+    // Bounded in time, so a LibreOffice that hangs fails the test instead of holding it.
     std::string command =
-        "HOME=" + quoted(outDir) + " soffice --headless --norestore -env:UserInstallation=file://" +
+        "HOME=" + quoted(outDir) +
+        " timeout 90 soffice --headless --norestore -env:UserInstallation=file://" +
         profile.string() + " --convert-to " + format + " --outdir " + quoted(outDir);
     for (const auto& file : files)
         command += " " + quoted(file);

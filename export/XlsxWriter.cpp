@@ -58,25 +58,33 @@ bool holdsRows(const std::filesystem::path& path, std::size_t rows) {
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive)
         return false;
-    std::string sheet;
+    const std::string rowTag = "<row ", end = "</worksheet>";
+    std::size_t count = 0;
+    bool whole = false;
     if (zip_file_t* entry = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0)) {
+        // Read in pieces, each searched together with the tail of the one before it.
+        std::string window;
         char buffer[65536];
         zip_int64_t got;
-        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0)
-            sheet.append(buffer, static_cast<std::size_t>(got));
-        if (got < 0)
-            sheet.clear();
+        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+            window.append(buffer, static_cast<std::size_t>(got));
+            std::size_t at = window.find(rowTag);
+            std::size_t searched = 0;
+            for (; at != std::string::npos; at = window.find(rowTag, at + rowTag.size())) {
+                ++count;
+                searched = at + rowTag.size();
+            }
+            const std::size_t keep = std::max(end.size(), rowTag.size() - 1);
+            const std::size_t from =
+                std::max(searched, window.size() - std::min(window.size(), keep));
+            window.erase(0, from);
+        }
+        whole = got == 0 && window.size() >= end.size() &&
+                window.compare(window.size() - end.size(), end.size(), end) == 0;
         zip_fclose(entry);
     }
     zip_discard(archive);
-    const std::string end = "</worksheet>";
-    if (sheet.size() < end.size() || sheet.compare(sheet.size() - end.size(), end.size(), end) != 0)
-        return false;
-    std::size_t count = 0;
-    for (std::size_t at = sheet.find("<row "); at != std::string::npos;
-         at = sheet.find("<row ", at + 5))
-        ++count;
-    return count == rows;
+    return whole && count == rows;
 }
 
 struct WorkbookCloser {

@@ -10,7 +10,10 @@
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tidemark::exporting {
 
@@ -137,6 +140,10 @@ public:
         std::vector<std::pair<std::uint32_t, std::uint16_t>> buckets;
         {
             auto record = std::make_unique<Record>(out, kSst);
+            const auto continueRecord = [&] {
+                record.reset(); // ends the full record before the next begins
+                record = std::make_unique<Record>(out, kContinue);
+            };
             out.u32(references_);
             out.u32(static_cast<std::uint32_t>(strings_.size()));
             for (std::size_t s = 0; s < strings_.size(); ++s) {
@@ -144,7 +151,7 @@ public:
                 const bool compressed = fitsOneByte(text);
                 const std::size_t unit = compressed ? 1 : 2;
                 if (record->dataSize() + 3 + (text.empty() ? 0 : unit) > kMaxRecordData)
-                    record = nullptr, record = std::make_unique<Record>(out, kContinue);
+                    continueRecord();
                 if (s % bucketSize == 0)
                     buckets.emplace_back(static_cast<std::uint32_t>(out.size()),
                                          static_cast<std::uint16_t>(out.size() - record->start()));
@@ -159,7 +166,7 @@ public:
                     if (done == text.size())
                         break;
                     // A string split across records repeats its option byte after the break.
-                    record = nullptr, record = std::make_unique<Record>(out, kContinue);
+                    continueRecord();
                     out.u8(compressed ? 0 : 1);
                 }
             }

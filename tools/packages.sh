@@ -7,6 +7,9 @@ TIDEMARK_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
   python3 python3-pyftpdlib dbus-daemon
+  libxlsxwriter-dev libshp-dev pxlib-dev libreadstat-dev readstat
+  python3-openpyxl python3-xlrd python3-docx python3-dbfread
+  libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils file
   nginx-light curl
   fonts-dejavu-core
 )

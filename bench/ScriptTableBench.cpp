@@ -85,12 +85,20 @@ const ScriptTableFolder& folderOf(int count) {
     return count == engineCount ? small : large;
 }
 
-void openScriptTable(tidemark::db::Table& table) {
-    using namespace tidemark;
-    table.setTableName(script_table::tableName);
-    table.setIndexName(script_table::indexName);
-    table.open();
-}
+// SE3 opened through SEName by the main window's component, with a session that knows the key.
+struct OpenScriptTable {
+    explicit OpenScriptTable(int count) {
+        using namespace tidemark;
+        session.addPassword(password);
+        database.setDirectory(folderOf(count).path());
+        table.setTableName(script_table::tableName);
+        table.setIndexName(script_table::indexName);
+        table.open();
+    }
+    tidemark::db::Session session;
+    tidemark::db::Database database{session};
+    tidemark::db::Table table{database, tidemark::script_table::componentName};
+};
 
 // What the main window does when it is shown: open SE3 through SEName, list the engines' names.
 int openAndListNames(tidemark::db::Session& session, const std::filesystem::path& folder) {
@@ -135,12 +143,8 @@ void BM_OpenScriptTableAndListNames_KnownKey(benchmark::State& state) {
 void BM_FindKeyAndCopyRecord(benchmark::State& state) {
     using namespace tidemark;
     const int count = static_cast<int>(state.range(0));
-    db::Session session;
-    session.addPassword(password);
-    db::Database database(session);
-    database.setDirectory(folderOf(count).path());
-    db::Table table(database, script_table::componentName);
-    openScriptTable(table);
+    OpenScriptTable open(count);
+    db::Table& table = open.table;
     SE3Record record;
     text::LineList templates, anchors;
     unsigned long long step = 0;
@@ -159,12 +163,8 @@ void BM_FindKeyAndCopyRecord(benchmark::State& state) {
 // record, beside one SQL query reading the same rows in the same run.
 void BM_WalkRecordsAgainstOneQuery(benchmark::State& state) {
     using namespace tidemark;
-    db::Session session;
-    session.addPassword(password);
-    db::Database database(session);
-    database.setDirectory(folderOf(largeEngineCount).path());
-    db::Table table(database, script_table::componentName);
-    openScriptTable(table);
+    OpenScriptTable open(largeEngineCount);
+    db::Table& table = open.table;
     double walkSeconds = 0, querySeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -175,7 +175,7 @@ void BM_WalkRecordsAgainstOneQuery(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
         start = std::chrono::steady_clock::now();
-        db::Query query(database, "WalkQuery");
+        db::Query query(open.database, "WalkQuery");
         query.setSQL("SELECT * FROM SE3 ORDER BY Name");
         query.open();
         int read = 0;

@@ -4,13 +4,16 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tidemark;
 
@@ -164,6 +167,49 @@ TEST_F(TableBuilderTest, RefusedInputLeavesTheFolderAsItWas) {
         EXPECT_EQ(after, before) << c.source;
     }
     EXPECT_EQ(runBuilder("--table SE3", "pw").exitCode, 2) << "usage";
+}
+
+TEST_F(TableBuilderTest, ABuildKilledPartWayLeavesTheOldTableAndTheNextBuildClearsItsRemains) {
+    test::writeFile(dir / "old.json", R"([{"Name": "Old"}])");
+    ASSERT_EQ(runBuilder(tableArguments("SE3", dir / "old.json", dir.path()), "pw").exitCode, 0);
+    const auto before = test::snapshot(dir.path());
+    std::string many = "[";
+    for (int i = 0; i < 5000; ++i)
+        many += std::string(i == 0 ? "" : ",") + R"({"Name": "Engine )" + std::to_string(i) +
+                R"(", "IncPlanB": "<li>", "Country": "UK"})";
+    test::writeFile(dir / "new.json", many + "]");
+    auto staging = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().starts_with(".tablebuilder-"))
+                return true;
+        return false;
+    };
+
+    const std::string builder = (test::binaryDir() / "tools/tidemark-tablebuilder").string();
+    const std::string source = (dir / "new.json").string();
+    const std::string output = dir.path().string();
+    const pid_t build = test::runInChild([&] {
+        ::setenv("TIDEMARK_TABLE_PASSWORD", "pw", 1);
+        ::execl(builder.c_str(), builder.c_str(), "--table", "SE3", "--source", source.c_str(),
+                "--output", output.c_str(), static_cast<char*>(nullptr));
+    });
+    ASSERT_TRUE(test::killWhen(build, staging)) << "the build ended before it could be killed";
+    EXPECT_TRUE(staging()) << "a killed build cannot clear up";
+    test::FolderSnapshot after = test::snapshot(dir.path());
+    std::erase_if(after, [](const auto& file) { return file.first == "new.json"; });
+    EXPECT_EQ(after, before) << "the old table stays whole";
+
+    const Outcome outcome = runBuilder(tableArguments("SE3", dir / "new.json", dir.path()), "pw");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_FALSE(staging());
+    db::Session session;
+    session.addPassword("pw");
+    db::Database database(session);
+    database.setDirectory(dir.path());
+    db::Table table(database, script_table::componentName);
+    table.setTableName(script_table::tableName);
+    table.open();
+    EXPECT_EQ(table.recordCount(), 5000);
 }
 
 } // namespace

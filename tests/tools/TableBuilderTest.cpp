@@ -56,6 +56,20 @@ std::string tableArguments(const char* table, const std::filesystem::path& sourc
            " --output " + shellQuoted(output.string());
 }
 
+// SE3 in `folder` opened through SEName with `password`.
+struct OpenedScriptTable {
+    OpenedScriptTable(const std::filesystem::path& folder, const std::string& password) {
+        session.addPassword(password);
+        database.setDirectory(folder);
+        table.setTableName(script_table::tableName);
+        table.setIndexName(script_table::indexName);
+        table.open();
+    }
+    db::Session session;
+    db::Database database{session};
+    db::Table table{database, script_table::componentName};
+};
+
 class TableBuilderTest : public ::testing::Test {
 protected:
     test::TempDir dir;
@@ -78,14 +92,8 @@ TEST_F(TableBuilderTest, ScriptTableRoundTripsThroughTheEnciphererAndTheCopy) {
         EXPECT_EQ(bytes.find("zeta.test"), std::string::npos) << file;
     }
 
-    db::Session session;
-    session.addPassword("build-secret");
-    db::Database database(session);
-    database.setDirectory(dir.path());
-    db::Table table(database, script_table::componentName);
-    table.setTableName(script_table::tableName);
-    table.setIndexName(script_table::indexName);
-    table.open();
+    OpenedScriptTable opened(dir.path(), "build-secret");
+    db::Table& table = opened.table;
     EXPECT_EQ(table.recordCount(), 2);
     EXPECT_EQ(table.fieldByName("Name").asString(), "Zeta") << "SEName orders bytewise";
     ASSERT_TRUE(table.findKey("Zeta"));
@@ -202,14 +210,7 @@ TEST_F(TableBuilderTest, ABuildKilledPartWayLeavesTheOldTableAndTheNextBuildClea
     const Outcome outcome = runBuilder(tableArguments("SE3", dir / "new.json", dir.path()), "pw");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_FALSE(staging());
-    db::Session session;
-    session.addPassword("pw");
-    db::Database database(session);
-    database.setDirectory(dir.path());
-    db::Table table(database, script_table::componentName);
-    table.setTableName(script_table::tableName);
-    table.open();
-    EXPECT_EQ(table.recordCount(), 5000);
+    EXPECT_EQ(OpenedScriptTable(dir.path(), "pw").table.recordCount(), 5000);
 }
 
 } // namespace

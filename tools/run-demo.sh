@@ -93,7 +93,11 @@ curl -fsS "$base/__fail?engine=aurora&kinds=500,short" >/dev/null
 echo "The main window cannot run a poll yet, so this demo runs one with the program's own poll"
 echo "run through the console driver tidemark-poll-console: every demo engine, the term"
 echo "\"$term\", the site $site, depth 60."
-build/tools/tidemark-poll-console --term "$term" --url "$site" --depth 60
+if ! build/tools/tidemark-poll-console --term "$term" --url "$site" --depth 60; then
+  echo "The console poll failed. Its settings come from the hive $TIDEMARK_HKLM, which this demo"
+  echo "wrote above; an installation makes its hive with: tidemark-regimport FILE.reg"
+  exit 1
+fi
 
 app=build/mainwindow/tidemark
 if [ ! -x "$app" ]; then

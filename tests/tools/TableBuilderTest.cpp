@@ -5,6 +5,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "tests/support/KilledChild.h"
+#include "tests/support/ShellCommand.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
@@ -19,17 +20,8 @@ using namespace tidemark;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;
-};
-
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using Outcome = test::CommandOutcome;
+using test::shellQuoted;
 
 // Runs the builder with `arguments`, the password variable set to `password` (unset when empty).
 Outcome runBuilder(const std::string& arguments, const std::string& password) {
@@ -37,17 +29,7 @@ Outcome runBuilder(const std::string& arguments, const std::string& password) {
     const std::string environment =
         password.empty() ? "env -u TIDEMARK_TABLE_PASSWORD "
                          : "env TIDEMARK_TABLE_PASSWORD=" + shellQuoted(password) + " ";
-    FILE* pipe =
-        popen((environment + shellQuoted(builder) + " " + arguments + " 2>&1").c_str(), "r");
-    Outcome outcome;
-    if (pipe == nullptr)
-        return outcome;
-    char buffer[4096];
-    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        outcome.output.append(buffer, n);
-    const int status = pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return test::runShellCommand(environment + shellQuoted(builder) + " " + arguments + " 2>&1");
 }
 
 std::string tableArguments(const char* table, const std::filesystem::path& source,

@@ -9,11 +9,9 @@
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tidemark;

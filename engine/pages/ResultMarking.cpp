@@ -3,9 +3,9 @@
 #include "engine/pages/ResultSeparator.h"
 #include "engine/text/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <map>
 #include <vector>
 
 namespace tidemark::marking {
@@ -45,6 +45,16 @@ std::size_t findFrom(std::string_view haystack, std::string_view needle, std::si
                           : static_cast<const char*>(hit) - haystack.data();
 }
 
+// The length of the decimal text of `number`, sign included.
+std::size_t decimalLength(long long number) {
+    std::size_t length = number < 0 ? 2 : 1;
+    for (unsigned long long rest = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
+                                              : static_cast<unsigned long long>(number);
+         rest >= 10; rest /= 10)
+        ++length;
+    return length;
+}
+
 void cutHead(std::string& page) {
     const std::size_t first = text::firstPos(ResultSeparator, page);
     if (first > 1)
@@ -68,7 +78,9 @@ public:
 
 private:
     bool isFree(std::size_t start, std::size_t end) const;
-    void mark(std::size_t start, std::size_t end) { marked_.emplace(start, end); }
+    void mark(std::size_t start, std::size_t end);
+    using Stretch = std::pair<std::size_t, std::size_t>; // start, end (exclusive), 0-based
+    std::vector<Stretch>::const_iterator firstFrom(std::size_t start) const;
     std::vector<std::size_t> numberedSites(const MarkerShape& shape) const;
     template <typename Take>
     void ordinalsAt(std::size_t site, const MarkerShape& shape, Take take) const;
@@ -76,11 +88,26 @@ private:
 
     std::string_view page_;
     std::string_view searchable_;
-    std::map<std::size_t, std::size_t> marked_; // start -> end (exclusive), 0-based
+    // Sorted by start. Results are mostly marked in page order, so a new stretch mostly goes last.
+    std::vector<Stretch> marked_;
 };
 
+std::vector<MarkedStretches::Stretch>::const_iterator
+MarkedStretches::firstFrom(std::size_t start) const {
+    return std::lower_bound(
+        marked_.begin(), marked_.end(), start,
+        [](const Stretch& stretch, std::size_t at) { return stretch.first < at; });
+}
+
+void MarkedStretches::mark(std::size_t start, std::size_t end) {
+    if (marked_.empty() || marked_.back().first < start)
+        marked_.emplace_back(start, end);
+    else
+        marked_.insert(firstFrom(start), Stretch(start, end));
+}
+
 bool MarkedStretches::isFree(std::size_t start, std::size_t end) const {
-    auto next = marked_.lower_bound(start);
+    auto next = firstFrom(start);
     if (next != marked_.end() && next->first < end)
         return false;
     return next == marked_.begin() || std::prev(next)->second <= start;
@@ -115,11 +142,14 @@ void MarkedStretches::ordinalsAt(std::size_t site, const MarkerShape& shape, Tak
             return;
         if (!rest.substr(length).starts_with(shape.suffix))
             continue;
+        // Only the number's own spelling matches ("7", never "07", "-07" or "-0").
+        const bool negative = rest[0] == '-';
+        const std::size_t digits = length - (negative ? 1 : 0);
+        if (digits == 0 || (rest[negative ? 1 : 0] == '0' && (negative || digits > 1)))
+            continue;
         long long ordinal = 0;
         const auto [end, error] = std::from_chars(rest.data(), rest.data() + length, ordinal);
-        // Only the number's own spelling matches ("7", never "07" or "-0").
-        if (error == std::errc() && end == rest.data() + length &&
-            std::to_string(ordinal) == rest.substr(0, length))
+        if (error == std::errc() && end == rest.data() + length)
             take(ordinal);
     }
 }
@@ -151,7 +181,7 @@ void MarkedStretches::markNumbered(const MarkerShape& shape, long long ordinal) 
 
     for (std::size_t offset = 0; offset < sites.size(); ++offset) {
         const std::size_t length = shape.prefix.size() +
-                                   std::to_string(ordinal + static_cast<long long>(offset)).size() +
+                                   decimalLength(ordinal + static_cast<long long>(offset)) +
                                    shape.suffix.size();
         bool found = false;
         for (std::size_t i = groupStart[offset]; i < groupStart[offset + 1] && !found; ++i) {
@@ -195,7 +225,7 @@ std::string MarkedStretches::build(bool tagFirst) const {
         out += ResultSeparator;
     else
         cursor = startOfKeptText(out);
-    for (auto it = marked_.lower_bound(cursor); it != marked_.end(); ++it) {
+    for (auto it = firstFrom(cursor); it != marked_.end(); ++it) {
         out.append(page_.substr(cursor, it->first - cursor));
         out += InsertedSeparator;
         cursor = it->second;

@@ -86,6 +86,11 @@ bool RegistryHive::keyExists(std::string_view path) const {
     });
 }
 
+void RegistryHive::reserve(std::size_t keys) {
+    keys_.reserve(keys);
+    positions_.reserve(keys);
+}
+
 RegistryKey& RegistryHive::ensureKey(std::string_view path) {
     const auto [it, added] = positions_.try_emplace(folded(trimmedKeyPath(path)), keys_.size());
     if (!added)

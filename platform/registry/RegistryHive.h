@@ -64,6 +64,8 @@ public:
     // program itself never creates keys). A key may be replaced through the reference only by one
     // of the same path.
     RegistryKey& ensureKey(std::string_view path);
+    // Room for `keys` keys, so that loading a large hive does not move them again and again.
+    void reserve(std::size_t keys);
 
     bool operator==(const RegistryHive& other) const { return keys_ == other.keys_; }
 

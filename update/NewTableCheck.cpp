@@ -1,13 +1,14 @@
 #include "update/NewTableCheck.h"
 
 #include "platform/Exceptions.h"
+#include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
 #include "platform/tables/TableFormat.h"
 #include "platform/tables/TableStore.h"
 #include "update/TableArchiveExtractor.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace tidemark::update {
 
@@ -40,28 +41,53 @@ std::string difference(const db::TableDef& found, const db::TableDef& expected) 
     return {};
 }
 
+// The engine's messages name the temporary folder; the user knows the table by its name.
+std::string withoutFolder(std::string reason, const std::filesystem::path& folder) {
+    const std::string folderText = folder.string() + "/";
+    for (std::size_t at = reason.find(folderText); at != std::string::npos;
+         at = reason.find(folderText))
+        reason.erase(at, folderText.size());
+    return reason;
+}
+
+// Every record read through each index, as the program will read them.
+void readThroughIndexes(db::Session& session, const std::filesystem::path& folder,
+                        const db::TableDef& expected) {
+    db::Database database(session);
+    database.setDirectory(folder);
+    for (const db::IndexDef& index : expected.indexes) {
+        db::Table table(database, expected.name + "Table");
+        table.setTableName(expected.name);
+        table.setIndexName(index.name);
+        table.setReadOnly(true);
+        table.open();
+        for (table.first(); !table.eof(); table.next()) {
+        }
+    }
+}
+
 } // namespace
 
 void checkNewTable(const std::filesystem::path& folder, const db::TableDef& expected,
                    const std::string& password) {
     db::Session session;
     session.addPassword(password);
-    std::unique_ptr<db::TableStore> store;
+    db::TableDef found;
     try {
-        store = db::TableStore::open(session, folder, expected.name, true, false);
+        found = db::TableStore::open(session, folder, expected.name, true, false)->definition();
     } catch (const EDatabaseError& error) {
-        // The engine's message names the temporary folder; the user knows the table by its name.
-        std::string reason = error.message();
-        const std::string folderText = folder.string();
-        for (std::size_t at = reason.find(folderText); at != std::string::npos;
-             at = reason.find(folderText))
-            reason.replace(at, folderText.size() + 1, "");
-        throw EExtractError(reason);
+        throw EExtractError(withoutFolder(error.message(), folder));
     }
-    const std::string problem = difference(store->definition(), expected);
+    const std::string problem = difference(found, expected);
     if (!problem.empty())
         throw EExtractError("Table '" + expected.name +
                             "' does not have the structure this program needs: " + problem);
+    try {
+        readThroughIndexes(session, folder, expected);
+    } catch (const EDatabaseError& error) {
+        throw EExtractError("Table '" + expected.name +
+                            "' cannot be read: " + withoutFolder(error.message(), folder));
+    }
 }
 
 } // namespace tidemark::update

@@ -1,6 +1,7 @@
 #include "engine/script/ScriptTable.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
+#include "platform/tables/Sqlite.h"
 #include "platform/tables/Table.h"
 #include "tests/support/PyFtpServer.h"
 #include "tests/support/TableFixtures.h"
@@ -244,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
             "Table 'SE3' does not have the structure this program needs: it has " +
                 std::to_string(script_table::definition().fields.size() - 1) + " fields, not " +
                 std::to_string(script_table::definition().fields.size())},
+        RefusedTableCase{
+            "anotherIndexLayout",
+            [] {
+                // A plain table, as the engine also opens, whose index file keeps
+                // its keys elsewhere.
+                return test::tableFilesMadeBy([](const std::filesystem::path& folder) {
+                    test::writeTable(folder, script_table::definition(), {{{"Name", "Alpha 2"s}}});
+                    db::sqlite::Connection::openFile(folder / "SE3.IDX", false)
+                        .exec("ALTER TABLE keys RENAME TO index_keys");
+                });
+            },
+            "Table 'SE3' cannot be read: no such table: idx.keys"},
         RefusedTableCase{"anotherPassword",
                          [] {
                              return test::tableFilesMadeBy([](const std::filesystem::path& folder) {

@@ -96,6 +96,7 @@ private:
             urls.push_back(url);
             return inner->Get(url);
         }
+        int readTimeout() const override { return inner->readTimeout(); }
         std::unique_ptr<PageClient> inner;
         std::vector<std::string>& urls;
     };

@@ -31,23 +31,6 @@ void clearHighBits(char* data, std::size_t size) {
 
 } // namespace
 
-std::size_t BufferedReader::receiveInto(std::string& out, std::size_t size) {
-    if (closed_)
-        return 0;
-    const std::size_t start = out.size();
-    out.resize(start + size);
-    const std::size_t received = stream_.read(out.data() + start, size, timeoutMs_);
-    out.resize(start + received);
-    if (received == 0) {
-        closed_ = true;
-        return 0;
-    }
-    if (asciiFilter_)
-        clearHighBits(out.data() + start, received);
-    receivedTotal_ += received;
-    return received;
-}
-
 bool BufferedReader::fill() {
     if (closed_)
         return false;
@@ -71,11 +54,6 @@ bool BufferedReader::fill() {
     end_ += received;
     receivedTotal_ += received;
     return true;
-}
-
-void BufferedReader::takeInto(std::string& out, std::size_t count) {
-    out.append(buffer_, begin_, count);
-    begin_ += count;
 }
 
 std::string BufferedReader::readLine(std::size_t maxLength) {
@@ -102,24 +80,26 @@ std::string BufferedReader::readLine(std::size_t maxLength) {
     }
 }
 
-std::size_t BufferedReader::readUpTo(std::string& out, std::size_t count) {
+std::size_t BufferedReader::transfer(std::string* out, std::size_t count) {
     std::size_t taken = 0;
     while (taken < count) {
-        if (bufferEmpty() && count - taken >= chunkSize_) {
-            // Large blocks go straight into `out`, sparing a copy through the buffer.
-            const std::size_t received = receiveInto(out, chunkSize_);
-            if (received == 0)
-                break;
-            taken += received;
-            continue;
-        }
         if (bufferEmpty() && !fill())
             break;
         const std::size_t piece = std::min(buffered(), count - taken);
-        takeInto(out, piece);
+        if (out != nullptr)
+            out->append(buffer_.data() + begin_, piece);
+        begin_ += piece;
         taken += piece;
     }
     return taken;
+}
+
+std::size_t BufferedReader::readUpTo(std::string& out, std::size_t count) {
+    return transfer(&out, count);
+}
+
+std::size_t BufferedReader::skipUpTo(std::size_t count) {
+    return transfer(nullptr, count);
 }
 
 void BufferedReader::readExactly(std::string& out, std::size_t count) {
@@ -127,10 +107,13 @@ void BufferedReader::readExactly(std::string& out, std::size_t count) {
         throw EConnClosedGracefully();
 }
 
+void BufferedReader::skipExactly(std::size_t count) {
+    if (skipUpTo(count) < count)
+        throw EConnClosedGracefully();
+}
+
 void BufferedReader::readToClose(std::string& out) {
-    do {
-        takeInto(out, buffered());
-    } while (fill());
+    transfer(&out, static_cast<std::size_t>(-1));
 }
 
 bool BufferedReader::drainedAndClosed() {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 
 namespace tidemark::http {
 
@@ -45,9 +44,11 @@ public:
     std::string next() {
         std::string line = reader_.readLine(kMaxLineLength);
         if (++lines_ > kMaxHeadLines)
-            throw EAnswerTooLarge("Answer header of more than 1000 lines.");
+            throw EAnswerTooLarge("Answer header of more than " + std::to_string(kMaxHeadLines) +
+                                  " lines.");
         if (reader_.consumedTotal() - start_ > kMaxHeadBytes)
-            throw EAnswerTooLarge("Answer header larger than 256 KiB.");
+            throw EAnswerTooLarge("Answer header larger than " +
+                                  std::to_string(kMaxHeadBytes / 1024) + " KiB.");
         return line;
     }
 
@@ -70,7 +71,8 @@ ResponseHead readOneHead(HeadLines& lines) {
 }
 
 [[noreturn]] void bodyTooLarge() {
-    throw EAnswerTooLarge("Answer body larger than 32 MiB.");
+    throw EAnswerTooLarge("Answer body larger than " +
+                          std::to_string(kMaxBodyBytes / (1024 * 1024)) + " MiB.");
 }
 
 // The size on a chunk's leading line: the text up to the first blank (or the ";" of a chunk

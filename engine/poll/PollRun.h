@@ -17,6 +17,9 @@ namespace tidemark {
 //
 // One object serves one run. Failures of a single fetch are caught and shown as the caption; any
 // other error ends the run, which still ends the window's busy state before passing the error on.
+// After Stop, a fetch in progress may go on for the read timeout at most (or
+// StopGraceWithoutReadTimeoutMs when there is none); past that it ends with no page and no failure
+// counted, as if Stop had come before it. A closing window ends a fetch at once.
 class PollRun final {
 public:
     // The user agent every request of a run sends.

@@ -32,8 +32,8 @@ public:
     std::string readLine(std::size_t maxLength);
 
     // Appends up to `count` bytes to `out`; fewer only when the peer closed first. Returns the
-    // number appended. Bytes arrive in the reader's own buffer, which is allocated once, and are
-    // appended from there, so `out` grows only by what arrived (reserve it for a known length).
+    // number appended. Large blocks are received straight into the spare capacity of `out`, never
+    // zero-filled first; reserve it for a known length, else it grows by doubling.
     std::size_t readUpTo(std::string& out, std::size_t count);
     // Takes up to `count` bytes without keeping them; fewer only when the peer closed first.
     // Returns the number taken.
@@ -59,6 +59,8 @@ private:
     // Reads more into the buffer; false when the peer has closed.
     bool fill();
     std::size_t buffered() const { return end_ - begin_; }
+    // Reads at most `size` bytes from the stream straight onto the end of `out`; 0 at the close.
+    std::size_t receiveInPlace(std::string& out, std::size_t size);
     // Up to `count` bytes appended to `out`, or dropped when `out` is null.
     std::size_t transfer(std::string* out, std::size_t count);
 

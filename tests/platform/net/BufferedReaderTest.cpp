@@ -102,7 +102,7 @@ TEST(BufferedReader, SkippedBytesAreTakenWithoutBeingKept) {
     EXPECT_EQ(reader.consumedTotal(), 21u);
 }
 
-TEST(BufferedReader, CountedReadsKeepTheFilter) {
+TEST(BufferedReader, LargeCountedReadsBypassTheBufferButNotTheFilter) {
     MemoryStream stream;
     stream.addInput("ab\xE1\n");
     stream.addInput("\xC3\xA9xyz\xFFtail");
@@ -117,6 +117,19 @@ TEST(BufferedReader, CountedReadsKeepTheFilter) {
     EXPECT_EQ(body, "kept:C)xyz\x7Ftail");
     EXPECT_EQ(reader.receivedTotal(), 14u);
     EXPECT_EQ(reader.consumedTotal(), 14u);
+}
+
+TEST(BufferedReader, AFailedReadIntoTheBodyKeepsWhatArrivedBeforeIt) {
+    MemoryStream stream;
+    stream.addInput("abcd");
+    stream.addInput("efgh");
+    stream.setStaysOpen(true);
+    BufferedReader reader(stream);
+    reader.setChunkSize(4);
+    std::string body = "kept:";
+    EXPECT_THROW(reader.readUpTo(body, 100), EReadTimeout);
+    EXPECT_EQ(body, "kept:abcdefgh");
+    EXPECT_EQ(reader.receivedTotal(), 8u);
 }
 
 TEST(BufferedReader, HugeChunkSizeDoesNotReserveHugeMemory) {

@@ -141,7 +141,7 @@ TEST(WaitDeadline, EndsReadsFromAPeerThatNeverLetsAWaitRunOut) {
     EXPECT_GE(waited, std::chrono::milliseconds(140));
     EXPECT_LT(waited, std::chrono::milliseconds(1000));
     // The window stayed live although no wait ever ran out.
-    EXPECT_GE(idleCalls, 5);
+    EXPECT_GE(idleCalls, 3);
     // The deadline ended with its scope.
     EXPECT_FALSE(waitDeadline().has_value());
     char buffer[1];

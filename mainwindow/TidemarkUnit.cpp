@@ -130,6 +130,9 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
 
 TTidemarkForm::~TTidemarkForm() {
     qApp->removeEventFilter(this);
+    // A window destroyed without being closed still filters its text boxes, which go below.
+    if (dropTargets_)
+        SetDropTargets(false);
     // The controls go before the results and the tables they show.
     delete takeCentralWidget();
     if (TidemarkForm == this)

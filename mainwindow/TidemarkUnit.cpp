@@ -21,7 +21,6 @@
 
 #include <algorithm>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -716,10 +715,16 @@ bool TTidemarkForm::FormKeyPress(QObject* watched, QEvent* event) {
     // Key preview: each key press once, as it reaches the focused control.
     if (watched != QApplication::focusWidget())
         return false;
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        qobject_cast<QAbstractButton*>(watched) == nullptr && JvXPButton1->isEnabled()) {
-        JvXPButton1Click();
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    // Enter on a focused button clicks that button, and the window does not see the key.
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        if (button->isEnabled())
+            button->click();
+        return true;
     }
+    if (JvXPButton1->isEnabled())
+        JvXPButton1Click();
     return false; // the key also reaches the control
 }
 

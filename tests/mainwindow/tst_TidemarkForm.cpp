@@ -495,6 +495,18 @@ private slots:
         QTest::keyClick(form->AdvSpinEdit1->editor(), Qt::Key_Return);
         QCOMPARE(resultRows(*form), 10);
         QCOMPARE(form->JvSpecialProgress1->text(), QStringLiteral("Done... 100%"));
+        // Enter on the ticked check box runs Go too and leaves the box as it was.
+        form->JvXPCheckbox1->setFocus();
+        QTest::keyClick(form->JvXPCheckbox1, Qt::Key_Return);
+        QCOMPARE(resultRows(*form), 20);
+        QVERIFY(form->JvXPCheckbox1->isChecked());
+        // Enter on a focused button clicks that button instead of Go.
+        form->JvXPButton6->setFocus();
+        QList<QUrl> opened;
+        LinkOpener::setTestRecorder([&](const QUrl& url) { opened << url; });
+        QTest::keyClick(form->JvXPButton6, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(resultRows(*form), 20);
         QVERIFY(form->isVisible());
         QTest::keyClick(form->LUCombo2->lineEdit(), Qt::Key_Escape);
         QVERIFY(!form->isVisible());
@@ -555,30 +567,56 @@ private slots:
         QCOMPARE(site.pageRequests("borealis") + site.pageRequests("cirrus"), 0);
     }
 
-    void closingDuringARunEndsItPromptlyWithoutTouchingTheTable() {
+    void closingDuringARunEndsTheProgramPromptlyWithoutTouchingTheTable_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Exit") << "Exit";
+    }
+
+    void closingDuringARunEndsTheProgramPromptlyWithoutTouchingTheTable() {
+        QFETCH(QString, how);
         LoopbackHttpServer trickle;
         ScriptedReply reply;
-        reply.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<", "h", "t"};
+        reply.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<", "h"};
         reply.pauseMs = 1000; // a byte a second, so no read timeout ever strikes
         trickle.reply(reply);
         Installation installation(HiveOptions{.readTimeoutMs = 60000});
-        installation.buildDemoTable(trickle.url("").substr(0, trickle.url("").size()));
+        installation.buildDemoTable(trickle.url(""));
         const auto form = showWindow();
         form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
         form->LUCombo2->setEditText(QStringLiteral("example.com"));
         bool screenshot = false;
-        QTimer::singleShot(1500, [&] {
-            screenshot =
-                !saveScreenshot(form.get(), QStringLiteral("main-window-during-run")).isEmpty();
-            form->close();
+        bool closedWhilePolling = false;
+        QElapsedTimer sinceClose;
+        // The program's own loop runs: Go starts in it, and the close comes while the run waits.
+        QTimer::singleShot(0, form.get(), [&] { form->JvXPButton1Click(); });
+        QTimer::singleShot(700, [&] {
+            // The Close button is off during a run; Exit, Esc and the close box are not.
+            closedWhilePolling = form->polling() && form->JvXPButton2->isEnabled() &&
+                                 !form->JvXPButton5->isEnabled() && form->Exit2->isEnabled();
+            if (how == QLatin1String("close box"))
+                screenshot =
+                    !saveScreenshot(form.get(), QStringLiteral("main-window-during-run")).isEmpty();
+            sinceClose.start();
+            if (how == QLatin1String("Esc"))
+                QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_Escape);
+            else if (how == QLatin1String("Exit"))
+                form->Exit2->trigger();
+            else
+                form->close();
         });
-        QElapsedTimer clock;
-        clock.start();
-        form->JvXPButton1Click();
-        const qint64 afterClose = clock.elapsed() - 1500;
-        QVERIFY(screenshot);
-        QVERIFY2(afterClose < 1500, qPrintable(QString::number(afterClose)));
+        QTimer failsafe;
+        failsafe.setSingleShot(true);
+        connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        failsafe.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
+        const qint64 afterClose = sinceClose.elapsed();
+        QVERIFY(closedWhilePolling);
+        QVERIFY(screenshot || how != QLatin1String("close box"));
+        QVERIFY2(afterClose < 1000, qPrintable(QString::number(afterClose)));
         QVERIFY(form->closing());
+        QVERIFY(!form->isVisible());
         QVERIFY(!form->SE3Table.active());
         QVERIFY(!form->polling());
         QCOMPARE(trickle.requests().size(), 1u);

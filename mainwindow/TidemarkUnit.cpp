@@ -897,6 +897,9 @@ void TTidemarkForm::FormClose() {
     TDDatabase.disconnect();
     // A failing write is shown; the window closes all the same.
     runShowingErrors([this] { writeExportFolder(FileLocations_.TDExportFolder); });
+    // The help window would keep the program running after its main window has gone.
+    if (HelpViewer* help = HelpViewer::instance())
+        help->close();
 }
 
 } // namespace tidemark

@@ -432,6 +432,21 @@ private slots:
         QCOMPARE(listed(form->ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
     }
 
+    void closingTheWindowEndsTheProgramWhileHelpIsOpen() {
+        Installation installation;
+        installation.writeEngines(smallEngines);
+        std::filesystem::copy_file(sourceDir() / "help/TD.HLP", installation.root() / "TD.HLP");
+        const auto form = showWindow();
+        form->Help4->trigger();
+        QVERIFY(HelpViewer::instance() != nullptr && HelpViewer::instance()->isVisible());
+        QTimer::singleShot(0, form.get(), [&] { form->close(); });
+        QTimer failsafe;
+        connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        failsafe.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(HelpViewer::instance() == nullptr || !HelpViewer::instance()->isVisible());
+    }
+
     void missingHelpFileIsToldInAMessage() {
         Installation installation;
         installation.writeEngines(smallEngines);

@@ -125,6 +125,7 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
 
 TTidemarkForm::~TTidemarkForm() {
     qApp->removeEventFilter(this);
+    SetDropTargets(false);
     // The controls go before the results and the tables they show.
     delete takeCentralWidget();
     if (TidemarkForm == this)

@@ -20,6 +20,7 @@
 #include "tools/demoengine/DemoSetup.h"
 #include "tools/demoengine/DemoSite.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <QAction>
@@ -382,6 +383,24 @@ private slots:
             QStringLiteral("ie \"example.com\", not \"http://www.example.com\".")));
     }
 
+    void statusBandKeepsItsTextWhileTheAboutBoxIsOpen() {
+        Installation installation;
+        installation.writeEngines(smallEngines);
+        const auto form = showWindow();
+        QString during;
+        onNextModal([&](QWidget* about) {
+            QStatusTipEvent tip(form->JvXPButton2->statusTip());
+            QApplication::sendEvent(form->JvXPButton2, &tip);
+            during = form->Label31->text();
+            about->close();
+        });
+        form->About2->trigger();
+        QCOMPARE(during, TTidemarkForm::defaultStatusText());
+        QStatusTipEvent tip(form->JvXPButton2->statusTip());
+        QApplication::sendEvent(form->JvXPButton2, &tip);
+        QCOMPARE(form->Label31->text(), QStringLiteral("Abort current operation."));
+    }
+
     void textDroppedOnTheTermOrUrlBoxReplacesItsText() {
         Installation installation;
         installation.writeEngines(smallEngines);
@@ -564,7 +583,18 @@ private slots:
         site.scheduleFailures("aurora", {demo::FailureKind::Slow});
         bool enabledDuringRun = false;
         bool stopWasEnabled = false;
+        bool busyStateRight = false;
         QTimer::singleShot(200, [&] {
+            const QList<QWidget*> inputs = {
+                form->JvXPButton1, form->JvXPButton3,  form->JvXPButton5,
+                form->ComboBox1,   form->ListBox1,     form->LUCombo1,
+                form->LUCombo2,    form->AdvSpinEdit1, form->JvXPCheckbox1};
+            busyStateRight =
+                std::none_of(inputs.begin(), inputs.end(),
+                             [](const QWidget* widget) { return widget->isEnabled(); }) &&
+                !form->Open2->isEnabled() && form->JvXPButton4->isEnabled() &&
+                form->JvXPButton6->isEnabled() && form->Help4->isEnabled() &&
+                form->About2->isEnabled() && form->Exit2->isEnabled() && form->Delete2->isEnabled();
             stopWasEnabled = form->JvXPButton2->isEnabled();
             QVERIFY(!resultsCommandsEnabled(*form));
             QTest::mouseClick(form->JvXPButton2, Qt::LeftButton);
@@ -573,8 +603,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         form->JvXPButton1Click();
+        QVERIFY(busyStateRight);
         QVERIFY(stopWasEnabled);
         QVERIFY(enabledDuringRun);
+        QVERIFY(form->LUCombo1->isEnabled() && form->Open2->isEnabled());
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(!form->busy());
         QVERIFY(!form->JvXPButton2->isEnabled());

@@ -383,6 +383,24 @@ private slots:
             QStringLiteral("ie \"example.com\", not \"http://www.example.com\".")));
     }
 
+    void tabLeadsThroughTheInputsInTheirOrder() {
+        Installation installation;
+        installation.writeEngines(smallEngines);
+        const auto form = showWindow();
+        form->LUCombo1->setEditText(QStringLiteral("term"));
+        form->LUCombo2->setEditText(QStringLiteral("url"));
+        QVERIFY(form->JvXPButton1->isEnabled());
+        const QList<QWidget*> order = {form->AdvSpinEdit1, form->LUCombo2, form->JvXPCheckbox1,
+                                       form->JvXPButton1, form->JvXPButton3};
+        form->LUCombo1->setFocus();
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY2(focused == next || next->isAncestorOf(focused),
+                     qPrintable(next->objectName()));
+        }
+    }
+
     void statusBandKeepsItsTextWhileTheAboutBoxIsOpen() {
         Installation installation;
         installation.writeEngines(smallEngines);
@@ -559,6 +577,12 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("copied text"));
         addResultRow(*form);
         QVERIFY(resultsCommandsEnabled(*form));
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        // Ctrl+V runs Preview while there are results: the box gets no paste.
+        QApplication::clipboard()->setText(QStringLiteral(" pasted"));
+        form->LUCombo1->lineEdit()->end(false);
+        QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->LUCombo1->currentText(), QStringLiteral("copied text"));
         QApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(resultRows(*form), 0);

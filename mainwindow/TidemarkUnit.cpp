@@ -111,6 +111,7 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
     createControls();
     createMenus();
     setHints();
+    TDTable.setTableName("TDExport");
     TDSession.setOnPassword(
         [this](db::Session& session, bool& Continue) { TDSessionPassword(session, Continue); });
     qApp->installEventFilter(this);

@@ -23,7 +23,6 @@
 
 #include <algorithm>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -114,6 +113,7 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
     resultsFileCommands_ = std::make_unique<ResultsFileCommands>(this, results_, AdvStringGrid1);
     createMenus();
     setHints();
+    TDTable.setTableName("TDExport");
     TDSession.setOnPassword(
         [this](db::Session& session, bool& Continue) { TDSessionPassword(session, Continue); });
     qApp->installEventFilter(this);
@@ -130,9 +130,7 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
 
 TTidemarkForm::~TTidemarkForm() {
     qApp->removeEventFilter(this);
-    // A window destroyed without being closed still filters its text boxes, which go below.
-    if (dropTargets_)
-        SetDropTargets(false);
+    SetDropTargets(false);
     // The controls go before the results and the tables they show.
     delete takeCentralWidget();
     if (TidemarkForm == this)
@@ -724,10 +722,16 @@ bool TTidemarkForm::FormKeyPress(QObject* watched, QEvent* event) {
     // Key preview: each key press once, as it reaches the focused control.
     if (watched != QApplication::focusWidget())
         return false;
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        qobject_cast<QAbstractButton*>(watched) == nullptr && JvXPButton1->isEnabled()) {
-        JvXPButton1Click();
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    // Enter on a focused button clicks that button, and the window does not see the key.
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        if (button->isEnabled())
+            button->click();
+        return true;
     }
+    if (JvXPButton1->isEnabled())
+        JvXPButton1Click();
     return false; // the key also reaches the control
 }
 
@@ -901,6 +905,9 @@ void TTidemarkForm::FormClose() {
     TDDatabase.disconnect();
     // A failing write is shown; the window closes all the same.
     runShowingErrors([this] { writeExportFolder(FileLocations_.TDExportFolder); });
+    // The help window would keep the program running after its main window has gone.
+    if (HelpViewer* help = HelpViewer::instance())
+        help->close();
 }
 
 // ---- window settings file ---------------------------------------------------------------------

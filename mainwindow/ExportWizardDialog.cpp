@@ -228,6 +228,7 @@ void ExportWizardDialog::showSettings(const ExportSettings& settings) {
         columnTable_->setItem(r, 0, field);
         columnTable_->setItem(r, 1, new QTableWidgetItem(qtext(choice.column.title)));
     }
+    columnTable_->resizeColumnToContents(0);
     const exporting::ExportOptions& o = settings.options;
     addTitle_->setChecked(o.AddTitle);
     separator_->setText(qtext(o.Separator));

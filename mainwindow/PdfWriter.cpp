@@ -34,25 +34,47 @@ struct Layout {
     int bodyHeight = 0; // room for rows on one page
 };
 
-Layout layoutFor(const exporting::ExportTable& table, const QRect& page,
-                 const QFontMetrics& metrics) {
+// Dates and numbers get the room their widest value or title needs; the text columns share the
+// rest in proportion to their widths in characters (all columns do so when too little is left).
+Layout layoutFor(const exporting::ExportTable& table,
+                 const std::vector<std::vector<QString>>& texts, const QRect& page,
+                 const QFontMetrics& metrics, const QFontMetrics& boldMetrics) {
+    const std::size_t columns = table.columns.size();
+    std::vector<int> natural(columns, 0);
+    int fixed = 0;
+    int textCharacters = 0;
+    int allCharacters = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+        const exporting::ExportColumn& column = table.columns[c];
+        allCharacters += std::max(column.width, 1);
+        if (column.kind == exporting::ColumnKind::Text) {
+            textCharacters += std::max(column.width, 1);
+            continue;
+        }
+        int widest = boldMetrics.horizontalAdvance(
+            QString::fromStdString(exporting::validUtf8(column.title)));
+        for (const auto& row : texts)
+            if (c < row.size())
+                widest = std::max(widest, metrics.horizontalAdvance(row[c]));
+        natural[c] = widest + 2 * kPadding + 2;
+        fixed += natural[c];
+    }
+    const bool shareRest = textCharacters > 0 && fixed < page.width() * 3 / 4;
     Layout layout;
-    const int characters =
-        std::max(1, std::accumulate(table.columns.begin(), table.columns.end(), 0,
-                                    [](int sum, const exporting::ExportColumn& column) {
-                                        return sum + std::max(column.width, 1);
-                                    }));
-    int used = 0;
     int x = 0;
-    for (const exporting::ExportColumn& column : table.columns) {
-        used += std::max(column.width, 1);
-        const int right = page.width() * used / characters;
+    for (std::size_t c = 0; c < columns; ++c) {
+        const int characters = std::max(table.columns[c].width, 1);
+        int width = page.width() * characters / std::max(allCharacters, 1);
+        if (shareRest)
+            width = table.columns[c].kind == exporting::ColumnKind::Text
+                        ? (page.width() - fixed) * characters / textCharacters
+                        : natural[c];
         layout.left.push_back(x);
-        layout.width.push_back(right - x);
-        x = right;
+        layout.width.push_back(width);
+        x += width;
     }
     layout.lineHeight = metrics.height() + 2 * kPadding;
-    layout.titleHeight = layout.lineHeight;
+    layout.titleHeight = boldMetrics.height() + 2 * kPadding;
     layout.footerHeight = metrics.height() * 2;
     layout.bodyHeight = page.height() - layout.footerHeight;
     return layout;
@@ -90,29 +112,31 @@ void PdfWriter::write(const exporting::ExportTable& table, const exporting::Expo
         QFont bold = font;
         bold.setBold(true);
         const QFontMetrics metrics(font, &pdf);
+        const QFontMetrics boldMetrics(bold, &pdf);
         const QRect page = pdf.pageLayout().paintRectPixels(kResolution);
         const QRect area(0, 0, page.width(), page.height());
-        const Layout layout = layoutFor(table, area, metrics);
         const int columns = static_cast<int>(table.columns.size());
-
-        // First pass: each row's texts and height, and the rows that start a page.
         std::vector<std::vector<QString>> texts(table.rows.size());
+        for (std::size_t r = 0; r < table.rows.size(); ++r)
+            for (std::size_t c = 0; c < table.columns.size() && c < table.rows[r].size(); ++c)
+                texts[r].push_back(cellString(table.rows[r][c], options.Formats));
+        const Layout layout = layoutFor(table, texts, area, metrics, boldMetrics);
+
+        // First pass: each row's height, and the rows that start a page.
         std::vector<int> heights(table.rows.size());
         std::vector<std::size_t> pageStarts{0};
         const int titleBlock = options.AddTitle ? layout.titleHeight : 0;
         int y = titleBlock;
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
             int height = layout.lineHeight;
-            for (int c = 0; c < columns && c < static_cast<int>(table.rows[r].size()); ++c) {
-                QString text =
-                    cellString(table.rows[r][static_cast<std::size_t>(c)], options.Formats);
-                const int room = layout.width[static_cast<std::size_t>(c)] - 2 * kPadding;
+            for (std::size_t c = 0; c < texts[r].size(); ++c) {
+                const QString& text = texts[r][c];
+                const int room = layout.width[c] - 2 * kPadding;
                 if (metrics.horizontalAdvance(text) > room)
                     height = std::max(
                         height, metrics.boundingRect(QRect(0, 0, room, 1 << 20), kWrapFlags, text)
                                         .height() +
                                     2 * kPadding);
-                texts[r].push_back(std::move(text));
             }
             height = std::min(height, layout.bodyHeight - titleBlock);
             heights[r] = height;

@@ -15,19 +15,20 @@ bool needsQuotes(std::string_view field, std::string_view separator) {
            (!field.empty() && field.front() == '"');
 }
 
-void appendField(std::string& out, std::string_view field, const ExportOptions& options) {
-    const std::string_view qualifier =
-        !options.TextQualifier.empty()          ? std::string_view(options.TextQualifier)
-        : needsQuotes(field, options.Separator) ? std::string_view("\"")
-                                                : std::string_view();
-    if (qualifier.empty()) {
-        out += field;
-        return;
-    }
-    const std::string doubled = std::string(qualifier) + std::string(qualifier);
+void enclose(std::string& out, std::size_t start, std::string_view qualifier) {
+    const std::string field = out.substr(start);
+    out.resize(start);
     out += qualifier;
-    out += text::replaceEvery(field, qualifier, doubled);
+    out += text::replaceEvery(field, qualifier, std::string(qualifier) + std::string(qualifier));
     out += qualifier;
+}
+
+// The field's text has just been appended from `start` on; it is enclosed where needed.
+void qualifyField(std::string& out, std::size_t start, const ExportOptions& options) {
+    if (!options.TextQualifier.empty())
+        enclose(out, start, options.TextQualifier);
+    else if (needsQuotes(std::string_view(out).substr(start), options.Separator))
+        enclose(out, start, "\"");
 }
 
 } // namespace
@@ -39,7 +40,9 @@ std::string DelimitedTextWriter::render(const ExportTable& table, const ExportOp
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             if (c > 0)
                 out += options.Separator;
-            appendField(out, validUtf8(table.columns[c].title), options);
+            const std::size_t start = out.size();
+            out += validUtf8(table.columns[c].title);
+            qualifyField(out, start, options);
         }
         out += options.RecordSeparator;
     }
@@ -48,7 +51,9 @@ std::string DelimitedTextWriter::render(const ExportTable& table, const ExportOp
         for (std::size_t c = 0; c < row.size(); ++c) {
             if (c > 0)
                 out += options.Separator;
-            appendField(out, utf8CellText(row[c], options.Formats), options);
+            const std::size_t start = out.size();
+            appendUtf8CellText(out, row[c], options.Formats);
+            qualifyField(out, start, options);
         }
         out += options.RecordSeparator;
         reportRowWritten(++written, table.rows.size());

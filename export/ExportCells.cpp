@@ -73,7 +73,10 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
 } // namespace
 
 bool isValidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
+    std::size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80)
+        ++ascii;
+    for (std::size_t i = ascii; i < text.size();) {
         const std::size_t length = sequenceLength(text, i);
         if (length == 0)
             return false;
@@ -97,6 +100,15 @@ std::string validUtf8(std::string_view text) {
         }
     }
     return out;
+}
+
+void appendUtf8CellText(std::string& out, const ExportValue& value, const DataFormats& formats) {
+    const std::size_t start = out.size();
+    appendCellText(out, value, formats);
+    if (!isValidUtf8(std::string_view(out).substr(start))) {
+        const std::string repaired = validUtf8(std::string_view(out).substr(start));
+        out.replace(start, std::string::npos, repaired);
+    }
 }
 
 std::string utf8CellText(const ExportValue& value, const DataFormats& formats) {

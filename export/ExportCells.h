@@ -22,6 +22,9 @@ bool isIntegerValue(const ExportValue& value);
 std::string validUtf8(std::string_view text);
 bool isValidUtf8(std::string_view text);
 
+// Appends the value's text as valid UTF-8 (see validUtf8) to `out`.
+void appendUtf8CellText(std::string& out, const ExportValue& value, const DataFormats& formats);
+
 // Every text that goes into a file, through one function, so the readers see the same text as the
 // user: validUtf8 when needed, else the text unchanged.
 std::string utf8CellText(const ExportValue& value, const DataFormats& formats);

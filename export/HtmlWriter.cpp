@@ -37,7 +37,7 @@ std::string HtmlWriter::render(const ExportTable& table, const ExportOptions& op
         for (std::size_t c = 0; c < row.size(); ++c) {
             const bool right = c < table.columns.size() && table.columns[c].rightAligned;
             out += right ? "<td align=\"right\">" : "<td>";
-            out += escapeMarkup(utf8CellText(row[c], options.Formats));
+            appendEscapedMarkup(out, utf8CellText(row[c], options.Formats));
             out += "</td>";
         }
         out += "</tr>\r\n";

@@ -124,6 +124,7 @@ void PdfWriter::write(const exporting::ExportTable& table, const exporting::Expo
 
         // First pass: each row's height, and the rows that start a page.
         std::vector<int> heights(table.rows.size());
+        std::vector<std::vector<int>> advances(table.rows.size());
         std::vector<std::size_t> pageStarts{0};
         const int titleBlock = options.AddTitle ? layout.titleHeight : 0;
         int y = titleBlock;
@@ -132,7 +133,9 @@ void PdfWriter::write(const exporting::ExportTable& table, const exporting::Expo
             for (std::size_t c = 0; c < texts[r].size(); ++c) {
                 const QString& text = texts[r][c];
                 const int room = layout.width[c] - 2 * kPadding;
-                if (metrics.horizontalAdvance(text) > room)
+                const int advance = metrics.horizontalAdvance(text);
+                advances[r].push_back(advance);
+                if (advance > room)
                     height = std::max(
                         height, metrics.boundingRect(QRect(0, 0, room, 1 << 20), kWrapFlags, text)
                                         .height() +
@@ -179,6 +182,14 @@ void PdfWriter::write(const exporting::ExportTable& table, const exporting::Expo
                 drawGrid(top, heights[r]);
                 for (std::size_t c = 0; c < texts[r].size(); ++c) {
                     const bool right = table.columns[c].rightAligned;
+                    const int room = layout.width[c] - 2 * kPadding;
+                    // A text that fits is drawn at its place without laying it out again.
+                    if (advances[r][c] <= room) {
+                        const int x =
+                            layout.left[c] + kPadding + (right ? room - advances[r][c] : 0);
+                        painter.drawText(QPoint(x, top + kPadding + metrics.ascent()), texts[r][c]);
+                        continue;
+                    }
                     painter.drawText(
                         QRect(layout.left[c] + kPadding, top + kPadding,
                               layout.width[c] - 2 * kPadding, heights[r] - 2 * kPadding),

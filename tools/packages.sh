@@ -9,6 +9,7 @@ TIDEMARK_PACKAGES=(
   python3 python3-pyftpdlib
   nginx-light curl
   fonts-dejavu-core
+  libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils python3-ldap
 )
 
 tidemark_install_packages() {

@@ -13,7 +13,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "tests/export/ExportSamples.h"
-#include "tests/mainwindow/ExportTestSupport.h"
+#include "tests/mainwindow/export/ExportTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"

@@ -6,7 +6,7 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
-#include "tests/mainwindow/ExportTestSupport.h"
+#include "tests/mainwindow/export/ExportTestSupport.h"
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"

@@ -1,4 +1,4 @@
-#include "tests/mainwindow/ExportTestSupport.h"
+#include "tests/mainwindow/export/ExportTestSupport.h"
 
 #include "engine/results/ResultRow.h"
 

@@ -23,8 +23,17 @@ using namespace tidemark::test;
 
 namespace {
 
-std::unique_ptr<TTidemarkForm> shownWindow() {
-    auto form = std::make_unique<TTidemarkForm>(QDir::currentPath().toStdString());
+// Closed before it is destroyed, as the program closes it.
+struct ClosingDelete {
+    void operator()(TTidemarkForm* form) const {
+        form->close();
+        delete form;
+    }
+};
+using ShownWindow = std::unique_ptr<TTidemarkForm, ClosingDelete>;
+
+ShownWindow shownWindow() {
+    ShownWindow form(new TTidemarkForm(QDir::currentPath().toStdString()));
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         qWarning("the main window did not show");

@@ -13,6 +13,12 @@
 #include <memory>
 #include <optional>
 
+// The office and database writers live in the export library when it is built with them.
+#if __has_include("export/BinaryWriters.h")
+#include "export/BinaryWriters.h"
+#define TIDEMARK_EXPORT_BINARY_WRITERS 1
+#endif
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QProgressDialog>
@@ -60,7 +66,9 @@ void registerExportWriters() {
                 return std::make_unique<PdfWriter>();
             return nullptr;
         });
-    // The office and database writers join here: exporting::addWriterSource(makeBinaryWriter).
+#ifdef TIDEMARK_EXPORT_BINARY_WRITERS
+    exporting::addWriterSource(&exporting::makeBinaryWriter);
+#endif
 }
 
 ExportWizard::ExportWizard(QWidget* owner) : owner_(owner) {

@@ -231,12 +231,20 @@ private slots:
     void aFormatWithoutAWriterIsReportedAsNotAvailable() {
         test::TempDir dir;
         ExportWizard wizard(nullptr);
+        const auto& formats = exporting::offeredFormats();
+        const auto missing = std::find_if(formats.begin(), formats.end(), [](ExportFormat f) {
+            return exporting::makeWriter(f) == nullptr;
+        });
+        if (missing == formats.end())
+            QSKIP("every format has its writer");
+        const QString message =
+            QString::fromStdString(exporting::notAvailableMessage(*missing));
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        ExportWizard::setNextRun(ExportFormat::Access, path(dir / "Tidemark.mdb"), true);
+        ExportWizard::setNextRun(*missing, path(dir / "Tidemark.out"), true);
         wizard.Execute();
         auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("The Access format is not available."));
+        QCOMPARE(shown[0].text, message);
         QVERIFY(test::snapshot(dir.path()).empty());
 
         // On the format page the wizard says so and stays there.
@@ -244,7 +252,8 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::Ok);
         test::onNextModal([&](QWidget* window) {
             auto* dialog = qobject_cast<QWizard*>(window);
-            part<QListWidget>(window, "FormatList")->setCurrentRow(13); // Access
+            part<QListWidget>(window, "FormatList")
+                ->setCurrentRow(static_cast<int>(missing - formats.begin()));
             dialog->next();
             page = dialog->currentId();
             dialog->reject();
@@ -253,7 +262,7 @@ private slots:
         QCOMPARE(page, int(ExportWizardDialog::FormatPageId));
         shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("The Access format is not available."));
+        QCOMPARE(shown[0].text, message);
     }
 
     void specificationsAreSavedAndLoadedInTheSpecificationFolder() {

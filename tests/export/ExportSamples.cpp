@@ -14,7 +14,7 @@ namespace tidemark::test {
 using exporting::ExportDate;
 using exporting::ExportTable;
 
-ExportTable sampleTable() {
+ExportTable troublesomeTable() {
     ExportTable table;
     table.columns = exporting::tidemarkColumns();
     table.rows = {
@@ -30,7 +30,7 @@ ExportTable sampleTable() {
     return table;
 }
 
-TextRows sampleTexts() {
+TextRows troublesomeTexts() {
     return {
         {"Date", "Rank", "Page", "URL", "Search Engine", "Search Term"},
         {"3/5/2026", "1", "1", "http://example.test/a?x=1&y=2", "Example Engine",
@@ -82,9 +82,9 @@ TextRows readWithPython(const std::string& kind, const std::filesystem::path& fi
     }
 }
 
-void convertWithLibreOffice(const std::vector<std::filesystem::path>& files,
-                            const std::string& convertTo, const std::filesystem::path& outputFolder,
-                            const std::string& inputFilter) {
+void convertWithSoffice(const std::vector<std::filesystem::path>& files,
+                        const std::string& convertTo, const std::filesystem::path& outputFolder,
+                        const std::string& inputFilter) {
     const auto profile = outputFolder / "lo-profile";
     std::string command = "HOME=" + shellQuoted(outputFolder.string()) +
                           " soffice -env:UserInstallation=file://" + profile.string() +

@@ -14,9 +14,9 @@ using TextRows = std::vector<std::vector<std::string>>;
 // Three records under the wizard's six columns with the values that trouble file formats:
 // quotes, an apostrophe (the default separator), ";", "&", "<", a double quote followed by ">",
 // text outside ASCII and empty texts.
-exporting::ExportTable sampleTable();
+exporting::ExportTable troublesomeTable();
 // The titles and the sample's values as a user reads them under the default options.
-TextRows sampleTexts();
+TextRows troublesomeTexts();
 
 // Output of a command run through the shell; a failing command fails the test that called it.
 std::string commandOutput(const std::string& command);
@@ -28,8 +28,8 @@ TextRows readWithPython(const std::string& kind, const std::filesystem::path& fi
                         const std::string& delimiter = ",");
 
 // Converts files with LibreOffice headless into `outputFolder` (one call, its own profile).
-void convertWithLibreOffice(const std::vector<std::filesystem::path>& files,
-                            const std::string& convertTo, const std::filesystem::path& outputFolder,
-                            const std::string& inputFilter = "");
+void convertWithSoffice(const std::vector<std::filesystem::path>& files,
+                        const std::string& convertTo, const std::filesystem::path& outputFolder,
+                        const std::string& inputFilter = "");
 
 } // namespace tidemark::test

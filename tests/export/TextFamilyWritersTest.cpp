@@ -37,15 +37,15 @@ TEST(TextFamilyWriters, OutsideReadersFindTheTitlesAndRows) {
         const auto writer = makeWriter(c.format);
         ASSERT_NE(writer, nullptr);
         const auto file = dir / ("Tidemark." + writer->extension());
-        writer->write(test::sampleTable(), ExportOptions{}, file);
-        EXPECT_EQ(test::readWithPython(c.reader, file, c.delimiter), test::sampleTexts());
+        writer->write(test::troublesomeTable(), ExportOptions{}, file);
+        EXPECT_EQ(test::readWithPython(c.reader, file, c.delimiter), test::troublesomeTexts());
     }
 }
 
 TEST(TextFamilyWriters, LdifEntriesCarryOneAttributePerNonEmptyField) {
     test::TempDir dir;
-    LdifWriter{}.write(test::sampleTable(), ExportOptions{}, dir / "Tidemark.ldif");
-    TextRows expected = test::sampleTexts();
+    LdifWriter{}.write(test::troublesomeTable(), ExportOptions{}, dir / "Tidemark.ldif");
+    TextRows expected = test::troublesomeTexts();
     expected[0] = {"Date", "Rank", "Page", "URL", "SearchEngine", "SearchTerm"};
     EXPECT_EQ(test::readWithPython("ldif", dir / "Tidemark.ldif"), expected);
 }
@@ -88,7 +88,7 @@ TEST(TextFamilyWriters, TextOutsideUtf8IsWrittenAsUtf8) {
 }
 
 TEST(HtmlWriter, RightAlignsNumbersAndNamesTheGenerator) {
-    const std::string html = HtmlWriter::render(test::sampleTable(), ExportOptions{});
+    const std::string html = HtmlWriter::render(test::troublesomeTable(), ExportOptions{});
     EXPECT_NE(html.find("<td align=\"right\">100</td>"), std::string::npos);
     EXPECT_NE(html.find("<meta name=\"generator\" content=\"Tidemark Export\">"),
               std::string::npos);
@@ -113,8 +113,8 @@ TEST(TextFamilyWriters, AFailedWriteLeavesTheOldFileAndNoOther) {
     test::TempDir dir;
     const auto target = dir / "Tidemark.html";
     std::filesystem::create_directory(target); // a name that cannot become a file
-    const std::string message =
-        test::messageOf([&] { HtmlWriter{}.write(test::sampleTable(), ExportOptions{}, target); });
+    const std::string message = test::messageOf(
+        [&] { HtmlWriter{}.write(test::troublesomeTable(), ExportOptions{}, target); });
     EXPECT_NE(message.find("Tidemark.html"), std::string::npos) << message;
     EXPECT_TRUE(std::filesystem::is_directory(target));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),

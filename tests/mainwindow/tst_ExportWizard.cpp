@@ -237,8 +237,7 @@ private slots:
         });
         if (missing == formats.end())
             QSKIP("every format has its writer");
-        const QString message =
-            QString::fromStdString(exporting::notAvailableMessage(*missing));
+        const QString message = QString::fromStdString(exporting::notAvailableMessage(*missing));
         MessageBox::setNextAnswer(QMessageBox::Ok);
         ExportWizard::setNextRun(*missing, path(dir / "Tidemark.out"), true);
         wizard.Execute();
@@ -331,7 +330,7 @@ private slots:
 
     void thePdfHoldsTitlesRowsAndPageNumbers() {
         test::TempDir dir;
-        exporting::ExportTable table = test::sampleTable();
+        exporting::ExportTable table = test::troublesomeTable();
         PdfWriter{}.write(table, exporting::ExportOptions{}, dir / "one.pdf");
         const std::string text = test::commandOutput(
             "pdftotext -layout " + test::shellQuoted((dir / "one.pdf").string()) + " -");
@@ -365,7 +364,7 @@ private slots:
     void aFailedPdfWriteLeavesNoFile() {
         test::TempDir dir;
         try {
-            PdfWriter{}.write(test::sampleTable(), exporting::ExportOptions{},
+            PdfWriter{}.write(test::troublesomeTable(), exporting::ExportOptions{},
                               dir / "missing/x.pdf");
             QFAIL("the PDF was written into a missing folder");
         } catch (const EFileError& error) {

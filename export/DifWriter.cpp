@@ -8,18 +8,10 @@ namespace tidemark::exporting {
 
 namespace {
 
-// A DIF string sits on a line of its own in double quotes, inner quotes doubled; a line break
-// would end it, so it becomes a blank.
+// A DIF string sits on a line of its own in double quotes, inner quotes doubled.
 void appendString(std::string& out, std::string_view text) {
     out += "1,0\r\n\"";
-    for (const char c : text) {
-        if (c == '"')
-            out += "\"\"";
-        else if (c == '\r' || c == '\n' || c == '\0')
-            out += ' ';
-        else
-            out += c;
-    }
+    appendOneLine(out, text, '"');
     out += "\"\r\n";
 }
 

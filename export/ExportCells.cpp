@@ -1,6 +1,7 @@
 #include "export/ExportCells.h"
 
 #include "export/ExportDateText.h"
+#include "export/TextEncoding.h"
 
 #include <charconv>
 
@@ -86,28 +87,27 @@ bool isValidUtf8(std::string_view text) {
 }
 
 std::string validUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sequenceLength(text, i);
-        if (length > 0) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            const auto latin1 = static_cast<unsigned char>(text[i++]);
-            out += static_cast<char>(0xC0 | (latin1 >> 6));
-            out += static_cast<char>(0x80 | (latin1 & 0x3F));
-        }
-    }
-    return out;
+    return isValidUtf8(text) ? std::string(text) : toUtf8(text);
 }
 
 void appendUtf8CellText(std::string& out, const ExportValue& value, const DataFormats& formats) {
     const std::size_t start = out.size();
     appendCellText(out, value, formats);
     if (!isValidUtf8(std::string_view(out).substr(start))) {
-        const std::string repaired = validUtf8(std::string_view(out).substr(start));
+        const std::string repaired = toUtf8(std::string_view(out).substr(start));
         out.replace(start, std::string::npos, repaired);
+    }
+}
+
+void appendOneLine(std::string& out, std::string_view text, char doubled) {
+    for (const char c : text) {
+        if (c == '\r' || c == '\n' || c == '\0') {
+            out += ' ';
+            continue;
+        }
+        out += c;
+        if (c == doubled)
+            out += c;
     }
 }
 

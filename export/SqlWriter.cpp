@@ -2,6 +2,7 @@
 
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
+#include "export/TextEncoding.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
@@ -22,12 +23,6 @@ std::string sqlQuoted(std::string_view text, char quote) {
     }
     out += quote;
     return out;
-}
-
-std::size_t characters(std::string_view utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
 }
 
 // The column names: the titles (the field names without titles), made unique, since a user may
@@ -63,7 +58,7 @@ std::string SqlWriter::render(const ExportTable& table, const ExportOptions& opt
         for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
             cells.push_back(utf8CellText(row[c], options.Formats));
             if (table.columns[c].kind != ColumnKind::Integer)
-                widths[c] = std::max(widths[c], characters(cells.back()));
+                widths[c] = std::max(widths[c], characterCount(cells.back()));
         }
     }
     const std::string target = sqlQuoted(validUtf8(tableName), '"');

@@ -8,18 +8,10 @@ namespace tidemark::exporting {
 
 namespace {
 
-// A SYLK string runs to the end of its record: ";" is doubled so it does not end the field, and a
-// line break, which would end the record, becomes a blank.
+// A SYLK string runs to the end of its record, so ";" is doubled not to end the field.
 void appendString(std::string& out, std::string_view text) {
     out += "K\"";
-    for (const char c : text) {
-        if (c == ';')
-            out += ";;";
-        else if (c == '\r' || c == '\n' || c == '\0')
-            out += ' ';
-        else
-            out += c;
-    }
+    appendOneLine(out, text, ';');
     out += '"';
 }
 

@@ -10,6 +10,7 @@
 #include "engine/poll/HttpPollNetwork.h"
 #include "engine/poll/PollRun.h"
 #include "engine/script/ExportStagingTable.h"
+#include "engine/script/ScriptTable.h"
 #include "engine/text/ShortDate.h"
 #include "mainwindow/DepthSpinEdit.h"
 #include "mainwindow/DialUp.h"
@@ -466,7 +467,7 @@ void TTidemarkForm::EnsureScriptTable() {
             return;
         hintHandlerAttached_ = false;
         {
-            TRemoteUpdateForm update(this);
+            TRemoteUpdateForm update(script_table::definition(), this);
             connect(&update, &TRemoteUpdateForm::helpRequested, this,
                     &TTidemarkForm::helpRequested);
             update.AutoRun = true;
@@ -766,7 +767,7 @@ void TTidemarkForm::runModal(const std::function<void()>& showWindow) {
 
 void TTidemarkForm::JvXPButton3Click() {
     runModal([this] {
-        TRemoteUpdateForm update(this);
+        TRemoteUpdateForm update(script_table::definition(), this);
         connect(&update, &TRemoteUpdateForm::helpRequested, this, &TTidemarkForm::helpRequested);
         update.AutoRun = false;
         update.exec();

@@ -9,9 +9,12 @@
 #include "dialogs/MessageUnit2.h"
 #include "engine/poll/HttpPollNetwork.h"
 #include "engine/poll/PollRun.h"
+#include "engine/script/ExportStagingTable.h"
 #include "engine/script/ScriptTable.h"
+#include "engine/text/ShortDate.h"
 #include "mainwindow/DepthSpinEdit.h"
 #include "mainwindow/DialUp.h"
+#include "mainwindow/ExportWizard.h"
 #include "mainwindow/FormSettings.h"
 #include "mainwindow/GradientBand.h"
 #include "mainwindow/HistoryComboBox.h"
@@ -113,9 +116,11 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
     resultsFileCommands_ = std::make_unique<ResultsFileCommands>(this, results_, AdvStringGrid1);
     createMenus();
     setHints();
-    TDTable.setTableName("TDExport");
     TDSession.setOnPassword(
         [this](db::Session& session, bool& Continue) { TDSessionPassword(session, Continue); });
+    TDTable.setTableName(export_staging_table::tableName);
+    SMEWizardDlg1 = std::make_unique<ExportWizard>(this);
+    SMEWizardDlg1->setDataSet(&TDTable);
     qApp->installEventFilter(this);
     connect(this, &TTidemarkForm::helpRequested, this, &TTidemarkForm::openHelp);
 
@@ -852,7 +857,17 @@ void TTidemarkForm::Save2Click() {
 }
 
 void TTidemarkForm::Export2Click() {
-    // Filled by the export command.
+    // The export type dialog, the staging table, the wizard, the export folder: see
+    // RunExportCommand. An error (a date or number that does not convert, a missing staging
+    // table) is shown and leaves the staging table closed.
+    hintHandlerAttached_ = false;
+    runShowingErrors([this] {
+        RunExportCommand([this] { return askExportKind(this); },
+                         ExportContext{TDTable, results_, *SMEWizardDlg1,
+                                       FileLocations_.TDExportFolder, FileLocations_.Cfg,
+                                       shortDateFormat()});
+    });
+    hintHandlerAttached_ = true;
 }
 
 void TTidemarkForm::Print2Click() {

@@ -29,6 +29,7 @@ class QPushButton;
 namespace tidemark {
 
 class DepthSpinEdit;
+class ExportWizard;
 class GradientBand;
 class HistoryComboBox;
 class ResultsGrid;
@@ -206,6 +207,9 @@ public:
     db::Table SE3Table{TDDatabase, "SE3Table"};
     db::Query FennickQuery{TDDatabase, "FennickQuery"};
     db::Table TDTable{TDDatabase, "TDTable"};
+    // The export wizard: it lives as long as the window and keeps the options of the last
+    // finished export.
+    std::unique_ptr<ExportWizard> SMEWizardDlg1;
 
     // The row under the last press of the right mouse button (0 header, -1 outside).
     int RightClickedRow = 0;

@@ -8,10 +8,11 @@ TIDEMARK_PACKAGES=(
   clang clang-format libclang-rt-14-dev
   python3 python3-pyftpdlib dbus-daemon
   libxlsxwriter-dev libshp-dev pxlib-dev libreadstat-dev readstat
-  python3-openpyxl python3-xlrd python3-docx python3-dbfread
+  python3-openpyxl python3-xlrd python3-docx python3-dbfread python3-ldap
   libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils file
   nginx-light curl
   fonts-dejavu-core
+  xvfb xauth imagemagick
 )
 
 tidemark_install_packages() {

@@ -1,0 +1,205 @@
+// The File menu's export, driven from the main window: the export type dialog, the results copied
+// into the real staging table of the data folder, the wizard (through its test hook) and the
+// export folder that follows the written file.
+#include "dialogs/MessageBox.h"
+#include "dialogs/TDExportTypeUnit.h"
+#include "engine/results/ResultRow.h"
+#include "engine/script/ExportStagingTable.h"
+#include "mainwindow/ExportWizard.h"
+#include "mainwindow/TidemarkUnit.h"
+#include "platform/tables/Database.h"
+#include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
+#include "tests/export/ExportSamples.h"
+#include "tests/mainwindow/MainWindowFixtures.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace tidemark;
+using namespace tidemark::test;
+
+namespace {
+
+// Closed before it is destroyed, as the program closes it.
+struct ClosingDelete {
+    void operator()(TTidemarkForm* form) const {
+        form->close();
+        delete form;
+    }
+};
+using ShownWindow = std::unique_ptr<TTidemarkForm, ClosingDelete>;
+
+ShownWindow shownWindow() {
+    ShownWindow form(new TTidemarkForm(QDir::currentPath().toStdString()));
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("the main window did not show");
+    return form;
+}
+
+// Result rows as a poll writes them: date, rank, page, the typed URL, the term found on a page.
+void addRow(TTidemarkForm& form, const std::string& date, int rank, const std::string& url) {
+    ResultsModel& results = form.results();
+    results.beginUpdate();
+    int row = results.rowCount() - 1;
+    if (!results.cell(0, row).empty()) {
+        results.addRow();
+        ++row;
+    }
+    const ResultRow cells = MakeResultRow(
+        ResultRowValues{rank, 1, url, "term " + std::to_string(rank),
+                        "http://se.test/?q=" + std::to_string(rank), "Demo", "http://demo.test/"},
+        date);
+    for (int c = 0; c < ResultsModel::columnCount; ++c)
+        results.setCell(c, row, cells[static_cast<std::size_t>(c)]);
+    results.endUpdate();
+    form.UpdateResultsMenus();
+}
+
+// Answers the export type dialog when it opens: the named radio button, then a way to close it.
+void answerTypeDialog(const char* radio, bool escape) {
+    onNextModal([radio, escape](QWidget* window) {
+        auto* form = qobject_cast<TTDExportTypeForm*>(window);
+        QVERIFY(form != nullptr);
+        window->findChild<QRadioButton*>(QLatin1String(radio))->setChecked(true);
+        if (escape)
+            QTest::keyClick(form->JvRadioButton2, Qt::Key_Escape);
+        else
+            QTest::mouseClick(form->JvXPButton1, Qt::LeftButton);
+    });
+}
+
+int stagedRecords(const std::filesystem::path& data) {
+    db::Session session;
+    db::Database database(session);
+    database.setDirectory(data);
+    db::Table table(database, "Reader");
+    table.setTableName(export_staging_table::tableName);
+    table.open();
+    return table.recordCount();
+}
+
+} // namespace
+
+class TestExport2Click final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        MessageBox::resetTestHooks();
+        ExportWizard::setOpenRecorder([this](const QString& file) { opened_ << file; });
+        opened_.clear();
+    }
+
+    void exportsTheRowsInTheGridsOrderAndTheFolderFollowsTheFile() {
+        Installation installation;
+        installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});
+        writeTable(installation.data(), export_staging_table::definition(), {});
+        const auto form = shownWindow();
+        addRow(*form, "3/5/2026", 9, "c.test");
+        addRow(*form, "3/6/2026", 2, "a.test");
+        addRow(*form, "3/7/2026", 5, "b.test");
+        QVERIFY(form->Export2->isEnabled());
+        const auto out = installation.root() / "reports";
+        std::filesystem::create_directory(out);
+        const auto file = out / "ranks.txt";
+
+        answerTypeDialog("JvRadioButton1", false); // Export Links Only
+        ExportWizard::setNextRun(exporting::ExportFormat::Text,
+                                 QString::fromStdString(file.string()), true);
+        form->Export2->trigger();
+
+        const TextRows expected = {
+            {"Date", "Rank", "Page", "URL", "Search Engine", "Search Term"},
+            {"3/5/2026", "9", "1", "c.test", "Demo", "term 9"},
+            {"3/6/2026", "2", "1", "a.test", "Demo", "term 2"},
+            {"3/7/2026", "5", "1", "b.test", "Demo", "term 5"},
+        };
+        QCOMPARE(readWithPython("csv", file, "'"), expected);
+        QCOMPARE(form->fileLocations().TDExportFolder, out.string());
+        QCOMPARE(opened_, QStringList{QString::fromStdString(file.string())});
+        QCOMPARE(form->SMEWizardDlg1->specificationDir(), form->fileLocations().Cfg);
+        QVERIFY(!form->TDTable.active());
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    // Esc closes the type dialog and the export goes on with the choice selected.
+    void escapeOnTheTypeDialogExportsWithTheSelectedChoice() {
+        Installation installation;
+        installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});
+        writeTable(installation.data(), export_staging_table::definition(), {});
+        const auto form = shownWindow();
+        addRow(*form, "3/5/2026", 1, "www.x.test");
+        const auto file = installation.root() / "labels.html";
+        answerTypeDialog("JvRadioButton2", true); // Export Labels Only
+        ExportWizard::setNextRun(exporting::ExportFormat::HTML,
+                                 QString::fromStdString(file.string()), true);
+        form->Export2Click();
+        const TextRows rows = readWithPython("html", file);
+        QCOMPARE(rows.size(), std::size_t{2});
+        QCOMPARE(rows[1][3], std::string("http://www.x.test"));
+        QCOMPARE(rows[1][4], std::string("http://demo.test/"));
+        QCOMPARE(rows[1][5], std::string("http://se.test/?q=1"));
+    }
+
+    // The empty result row left when the only result was deleted: the date error, no wizard,
+    // the table closed; the next export with real rows works.
+    void theDateErrorStopsTheExportAndTheNextOneWorks() {
+        Installation installation;
+        installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});
+        writeTable(installation.data(), export_staging_table::definition(), {});
+        const auto form = shownWindow();
+        const std::string folder = form->fileLocations().TDExportFolder;
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        answerTypeDialog("JvRadioButton1", false);
+        form->Export2Click();
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        // The display adds its full stop.
+        QCOMPARE(shown[0].text, QStringLiteral("'' is not a valid date and time."));
+        QVERIFY(!form->TDTable.active());
+        QCOMPARE(form->fileLocations().TDExportFolder, folder);
+        QVERIFY(opened_.isEmpty());
+
+        addRow(*form, "3/5/2026", 4, "d.test");
+        const auto file = installation.root() / "after.xml";
+        answerTypeDialog("JvRadioButton1", false);
+        ExportWizard::setNextRun(exporting::ExportFormat::XML,
+                                 QString::fromStdString(file.string()), true);
+        form->Export2Click();
+        const TextRows rows = readWithPython("xml", file);
+        QCOMPARE(rows.size(), std::size_t{2});
+        QCOMPARE(rows[1][3], std::string("d.test"));
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    void aCancelledWizardWritesNothingAndKeepsTheFolder() {
+        Installation installation;
+        installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});
+        writeTable(installation.data(), export_staging_table::definition(), {});
+        const auto form = shownWindow();
+        addRow(*form, "3/5/2026", 1, "a.test");
+        addRow(*form, "3/5/2026", 2, "b.test");
+        for (const std::string& start : {form->fileLocations().TDExportFolder, std::string("/")}) {
+            form->fileLocations().TDExportFolder = start;
+            answerTypeDialog("JvRadioButton3", false);
+            ExportWizard::setNextRun(exporting::ExportFormat::HTML, QStringLiteral("/never.html"),
+                                     false);
+            form->Export2Click();
+            QCOMPARE(form->fileLocations().TDExportFolder, start);
+            QVERIFY(!std::filesystem::exists("/never.html"));
+            QVERIFY(opened_.isEmpty());
+            QCOMPARE(stagedRecords(installation.data()), 2);
+        }
+        QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+private:
+    QStringList opened_;
+};
+
+QTEST_MAIN(TestExport2Click)
+#include "tst_Export2Click.moc"

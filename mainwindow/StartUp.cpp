@@ -2,6 +2,8 @@
 
 #include "dialogs/ExceptionDisplay.h"
 #include "dialogs/MessageUnit2.h"
+#include "engine/text/ShortDate.h"
+#include "mainwindow/LocaleShortDate.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/TidemarkApplication.h"
 #include "mainwindow/TidemarkUnit.h"
@@ -28,6 +30,8 @@ int runTidemark(int argc, char** argv) {
         return 0;
     const std::string startDirectory = currentDirectory();
     TidemarkApplication application(argc, argv);
+    // The Date cells and the export's date reading follow the user's own short date format.
+    setShortDateFormat(localeShortDateFormat(QLocale::system()));
     runShowingErrors([&] {
         auto form = std::make_unique<TTidemarkForm>(startDirectory);
         TidemarkForm = form.get();

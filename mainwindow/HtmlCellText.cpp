@@ -121,6 +121,24 @@ std::size_t decodeReference(std::string_view text, std::size_t at, QString& out)
     return 0;
 }
 
+// An attribute value with its character references decoded, as a browser reads it.
+QString decodedText(std::string_view value) {
+    QString text;
+    std::size_t at = 0;
+    while (at < value.size()) {
+        const std::size_t amp = value.find('&', at);
+        const std::size_t end = amp == std::string_view::npos ? value.size() : amp;
+        text += QString::fromUtf8(value.data() + at, static_cast<qsizetype>(end - at));
+        if (amp == std::string_view::npos)
+            break;
+        const std::size_t used = decodeReference(value, amp, text);
+        if (used == 0)
+            text += QLatin1Char('&');
+        at = amp + (used == 0 ? 1 : used);
+    }
+    return text;
+}
+
 Qt::Alignment alignmentOf(std::string_view value) {
     if (equalsNoCase(value, "center") || equalsNoCase(value, "middle"))
         return Qt::AlignHCenter;
@@ -145,7 +163,7 @@ struct Style {
 HtmlCellText::HtmlCellText(std::string_view html) {
     Style style;
     QString pending;          // text of the run being read
-    bool spaceBefore = false; // collapsed whitespace waiting for the next visible character
+    bool spaceBefore = false; // the text so far ends with a collapsed space
     bool lineStart = true;
     int line = 0;
     bool hidden = false; // inside <script> or <style>
@@ -204,7 +222,7 @@ HtmlCellText::HtmlCellText(std::string_view html) {
             } else if (equalsNoCase(name, "a")) {
                 flush();
                 style.link =
-                    tag.closing ? QString() : QString::fromUtf8(attribute(tag.attributes, "href"));
+                    tag.closing ? QString() : decodedText(attribute(tag.attributes, "href"));
             } else if (equalsNoCase(name, "font")) {
                 flush();
                 if (tag.closing) {
@@ -231,14 +249,14 @@ HtmlCellText::HtmlCellText(std::string_view html) {
             continue;
         }
         if (isSpace(c)) {
-            spaceBefore = !lineStart;
+            if (!lineStart && !spaceBefore) {
+                pending += QLatin1Char(' ');
+                spaceBefore = true;
+            }
             ++at;
             continue;
         }
-        if (spaceBefore) {
-            pending += QLatin1Char(' ');
-            spaceBefore = false;
-        }
+        spaceBefore = false;
         lineStart = false;
         if (c == '&') {
             if (const std::size_t used = decodeReference(html, at, pending)) {
@@ -256,6 +274,14 @@ HtmlCellText::HtmlCellText(std::string_view html) {
     }
     flush();
     lines_ = line + 1;
+    // A collapsed space at the end of a line takes room a right-aligned cell must not show.
+    for (std::size_t index = 0; index < runs_.size(); ++index) {
+        const bool lastOfLine =
+            index + 1 == runs_.size() || runs_[index + 1].line != runs_[index].line;
+        if (lastOfLine && runs_[index].text.endsWith(QLatin1Char(' ')))
+            runs_[index].text.chop(1);
+    }
+    std::erase_if(runs_, [](const Run& run) { return run.text.isEmpty(); });
 }
 
 QString HtmlCellText::plainText() const {

@@ -46,8 +46,9 @@ Qt::Alignment HtmlCellDelegate::alignmentFor(const QString& html) const {
 
 void HtmlCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
+    // The view's option already holds the state and the band; initStyleOption would ask the
+    // model for the cell's plain text, which the drawing does not need.
     QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
     background.text.clear();
     background.features &= ~QStyleOptionViewItem::HasDisplay;
     const QWidget* widget = option.widget;

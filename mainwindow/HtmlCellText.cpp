@@ -328,6 +328,9 @@ qreal HtmlCellText::lineLeft(int line, const QRectF& cell, Qt::Alignment alignme
     const Qt::Alignment horizontal =
         (alignment_ != Qt::Alignment() ? alignment_ : alignment) & Qt::AlignHorizontal_Mask;
     const qreal lineWidth = lineWidths_.empty() ? 0 : lineWidths_[static_cast<std::size_t>(line)];
+    // A line wider than its cell shows its start, as a left-aligned one does.
+    if (lineWidth > cell.width())
+        return cell.left();
     if (horizontal & Qt::AlignRight)
         return cell.right() - lineWidth;
     if (horizontal & Qt::AlignHCenter)

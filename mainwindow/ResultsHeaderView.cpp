@@ -10,6 +10,14 @@
 
 namespace tidemark {
 
+namespace {
+
+// Room for the sort arrow and for the order number beside it.
+constexpr int kMarkWidth = 11;
+constexpr int kNumberWidth = 10;
+
+} // namespace
+
 ResultsHeaderView::ResultsHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     // Sorting is ours: Qt's own click sorting knows neither the border rule nor several keys.
     setSectionsClickable(false);
@@ -48,8 +56,13 @@ void ResultsHeaderView::paintSection(QPainter* painter, const QRect& rect, int l
     painter->save();
     painter->setFont(font());
     const HtmlCellText& text = texts_.cellText(html, font());
-    const QRectF textArea =
-        QRectF(rect).adjusted(HtmlCellDelegate::Padding, 1, -HtmlCellDelegate::Padding, 0);
+    // A sorted column's text keeps clear of its sort mark.
+    const bool sortedBy = std::any_of(
+        keys_.begin(), keys_.end(), [&](const SortKey& key) { return key.column == logicalIndex; });
+    const int markWidth =
+        sortedBy ? (keys_.size() > 1 ? kMarkWidth + kNumberWidth : kMarkWidth) : 0;
+    const QRectF textArea = QRectF(rect).adjusted(HtmlCellDelegate::Padding, 1,
+                                                  -HtmlCellDelegate::Padding - markWidth, 0);
     // Header texts are centred vertically in the row, whatever the row's height.
     const qreal lineHeight = QFontMetricsF(font()).height() * text.lineCount();
     const QRectF line(textArea.left(),

@@ -1,0 +1,137 @@
+#include "mainwindow/ResultsGrid.h"
+
+#include "engine/results/ResultsClipboard.h"
+#include "engine/results/ResultsModel.h"
+#include "mainwindow/HtmlCellDelegate.h"
+#include "mainwindow/ResultsHeaderView.h"
+#include "mainwindow/ResultsTableModel.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+namespace tidemark {
+
+ResultsGrid::ResultsGrid(ResultsModel& results, QWidget* parent)
+    : QTableView(parent), model_(new ResultsTableModel(results, this)),
+      header_(new ResultsHeaderView(this)), delegate_(new HtmlCellDelegate(this)),
+      canSort_(canSortColumn) {
+    setHorizontalHeader(header_);
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    // Rows alternate between the tooltip background and the window colour.
+    setAlternatingRowColors(true);
+    QPalette bands = palette();
+    bands.setColor(QPalette::AlternateBase, bands.color(QPalette::ToolTipBase));
+    setPalette(bands);
+    setShowGrid(true);
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: silver; }"));
+    // Fixed row heights let the view place any row without asking the rows above it.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(RowHeight);
+    verticalHeader()->setDefaultSectionSize(RowHeight);
+    header_->setFixedHeight(RowHeight + 2);
+    header_->setStretchLastSection(true);
+    header_->setMinimumSectionSize(8);
+    for (int column = 0; column < 6; ++column)
+        setColumnWidth(column, DesignWidths[column]);
+    // The popup opens on release of the right button, never on its press.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    header_->viewport()->installEventFilter(this);
+    connect(header_, &ResultsHeaderView::sortClicked, this,
+            [this](int column, Qt::KeyboardModifiers modifiers) {
+                sortByHeaderClick(column, modifiers & Qt::ShiftModifier);
+            });
+}
+
+ResultsModel& ResultsGrid::results() const {
+    return model_->results();
+}
+
+bool ResultsGrid::sortByHeaderClick(int column, bool shift) {
+    if (results().rowCount() <= 2 || (canSort_ && !canSort_(column)))
+        return false;
+    if (!sorter_.headerClick(results(), column, shift))
+        return false;
+    header_->setSortKeys(sorter_.keys());
+    emit sorted();
+    return true;
+}
+
+std::pair<int, int> ResultsGrid::selectedResultRows() const {
+    int top = -1;
+    int bottom = -1;
+    if (selectionModel() != nullptr) {
+        for (const QItemSelectionRange& range : selectionModel()->selection()) {
+            top = top < 0 ? range.top() : std::min(top, range.top());
+            bottom = std::max(bottom, range.bottom());
+        }
+    }
+    if (top < 0) {
+        const int current = currentIndex().isValid() ? currentIndex().row() : 0;
+        top = bottom = current;
+    }
+    const int last = results().rowCount() - 1;
+    return {std::clamp(top + 1, 1, last), std::clamp(bottom + 1, 1, last)};
+}
+
+void ResultsGrid::copySelection(bool withTags) const {
+    const auto [top, bottom] = selectedResultRows();
+    const std::string text = ClipboardText(results(), top, bottom, withTags);
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+int ResultsGrid::resultRowAt(const QPoint& point) const {
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? index.row() + 1 : -1;
+}
+
+std::vector<int> ResultsGrid::columnWidths() const {
+    std::vector<int> widths;
+    for (int column = 0; column < 6; ++column)
+        widths.push_back(columnWidth(column));
+    return widths;
+}
+
+void ResultsGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        emit rightClickCell(index.isValid() ? index.row() + 1 : -1,
+                            index.isValid() ? index.column() : -1);
+        event->accept();
+        return; // the right button neither selects nor moves the current row
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void ResultsGrid::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton)
+        QTableView::mouseReleaseEvent(event);
+    emit mouseUp(event->button(), event->globalPosition().toPoint());
+}
+
+bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const int column = header_->logicalIndexAt(mouse->position().toPoint());
+            emit rightClickCell(column >= 0 ? 0 : -1, column);
+        }
+    }
+    if (watched == header_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        emit mouseUp(mouse->button(), mouse->globalPosition().toPoint());
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+} // namespace tidemark

@@ -1,11 +1,15 @@
 #include "engine/results/ResultsModel.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace tidemark {
 
-ResultsModel::ResultsModel() : rows_{headerRow(), Row{}} {}
+ResultsModel::ResultsModel() {
+    rows_.push_back(std::make_unique<Row>(headerRow()));
+    rows_.push_back(std::make_unique<Row>());
+}
 
 const ResultsModel::Row& ResultsModel::headerRow() {
     static const Row header{
@@ -22,7 +26,7 @@ const ResultsModel::Row& ResultsModel::headerRow() {
 ResultsModel::Row& ResultsModel::rowAt(int row) {
     if (row < 0 || row >= rowCount())
         throw std::out_of_range("results row " + std::to_string(row) + " does not exist");
-    return rows_[static_cast<std::size_t>(row)];
+    return *rows_[static_cast<std::size_t>(row)];
 }
 
 const ResultsModel::Row& ResultsModel::rowAt(int row) const {
@@ -82,7 +86,12 @@ void ResultsModel::insertRows(int row, int count) {
         return;
     flushChangedRows();
     notify(ResultsChange::Kind::RowsAboutToBeInserted, row, row + count - 1);
-    rows_.insert(rows_.begin() + row, static_cast<std::size_t>(count), Row{});
+    std::vector<std::unique_ptr<Row>> inserted;
+    inserted.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        inserted.push_back(std::make_unique<Row>());
+    rows_.insert(rows_.begin() + row, std::make_move_iterator(inserted.begin()),
+                 std::make_move_iterator(inserted.end()));
     notify(ResultsChange::Kind::RowsInserted, row, row + count - 1);
 }
 
@@ -124,7 +133,7 @@ void ResultsModel::clear() {
     flushChangedRows();
     notify(ResultsChange::Kind::AboutToReset, 0, rowCount() - 1);
     rows_.resize(2);
-    rows_[1] = Row{};
+    rows_[1] = std::make_unique<Row>();
     rows_.shrink_to_fit();
     notify(ResultsChange::Kind::Reset, 0, rowCount() - 1);
 }
@@ -141,7 +150,8 @@ void ResultsModel::reorderResultRows(const std::vector<int>& order) {
     UpdateScope update(*this);
     flushChangedRows();
     notify(ResultsChange::Kind::RowsAboutToBeReordered, 1, rowCount() - 1);
-    std::vector<Row> reordered;
+    // Rows are held by pointer, so a sort of many rows moves pointers, never cells.
+    std::vector<std::unique_ptr<Row>> reordered;
     reordered.reserve(rows_.size());
     reordered.push_back(std::move(rows_[0]));
     for (int former : order)

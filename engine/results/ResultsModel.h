@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ public:
     void setRowCount(int count);
 
     // Results exist when the Date cell of the first result row is not empty.
-    bool hasResults() const { return !rows_[1][0].empty(); }
+    bool hasResults() const { return !(*rows_[1])[0].empty(); }
 
     // Removes result row `row` keeping at least one result row: the only result row is replaced by
     // an empty one. Rows outside 1..rowCount()-1 are left alone; returns whether anything changed.
@@ -98,7 +99,7 @@ private:
     void cellsChanged(int row);
     void flushChangedRows();
 
-    std::vector<Row> rows_;
+    std::vector<std::unique_ptr<Row>> rows_; // never null
     int updateDepth_ = 0;
     int changedFirst_ = -1; // rows whose cells changed inside the current update
     int changedLast_ = -1;

@@ -3,8 +3,9 @@
 #include "engine/text/ShortDate.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <numeric>
+#include <cstring>
 
 namespace tidemark {
 
@@ -88,29 +89,63 @@ double dateKeyOf(std::string_view cell, const FieldOrder& order) {
            static_cast<double>(fields[order.day]);
 }
 
-struct ColumnKey {
-    CellComparison comparison = CellComparison::Text;
-    bool ascending = true;
-    std::vector<std::string_view> texts; // by model row; the header's slot stays unused
-    std::vector<double> numbers;         // by model row, for numbers and dates
+// One sort key of one row, taken out of the cell once: its bytes for text, its value for numbers
+// and dates. `size` 0 marks an empty cell.
+struct Slot {
+    union {
+        double number;              // numbers and dates
+        const char* data = nullptr; // text
+    };
+    std::size_t size = 0;
 };
 
-// Negative, zero or positive as result row a orders before, with or after b in this key.
-int compareIn(const ColumnKey& key, int a, int b) {
-    const std::string_view left = key.texts[static_cast<std::size_t>(a)];
-    const std::string_view right = key.texts[static_cast<std::size_t>(b)];
-    int order;
-    if (left.empty() || right.empty()) {
-        order = left.empty() == right.empty() ? 0 : (left.empty() ? -1 : 1);
-    } else if (key.comparison == CellComparison::Text) {
-        const int raw = left.compare(right);
-        order = raw < 0 ? -1 : (raw > 0 ? 1 : 0);
-    } else {
-        const double x = key.numbers[static_cast<std::size_t>(a)];
-        const double y = key.numbers[static_cast<std::size_t>(b)];
-        order = x < y ? -1 : (y < x ? 1 : 0);
+struct KeyRule {
+    bool text = true;
+    bool ascending = true;
+};
+
+int compareSlots(const Slot& a, const Slot& b, bool text) {
+    if (a.size == 0 || b.size == 0)
+        return (a.size == 0) == (b.size == 0) ? 0 : (a.size == 0 ? -1 : 1);
+    if (text) {
+        // Raw bytes, unsigned, as memcmp compares them.
+        if (const int c = std::memcmp(a.data, b.data, std::min(a.size, b.size)); c != 0)
+            return c < 0 ? -1 : 1;
+        return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
     }
-    return key.ascending ? order : -order;
+    return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+}
+
+// The rows' keys side by side with their row, so the sort moves small records through memory in
+// order instead of chasing every cell for every comparison.
+template <std::size_t K> struct Record {
+    std::array<Slot, K> slots;
+    int row;
+};
+
+template <std::size_t K>
+std::vector<int> sortedOrder(const std::vector<std::vector<Slot>>& slots,
+                             const std::vector<KeyRule>& rules) {
+    const std::size_t rows = slots.front().size();
+    std::vector<Record<K>> records(rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+        for (std::size_t key = 0; key < K; ++key)
+            records[row].slots[key] = slots[key][row];
+        records[row].row = static_cast<int>(row) + 1;
+    }
+    std::array<KeyRule, K> rule;
+    std::copy_n(rules.begin(), K, rule.begin());
+    std::stable_sort(
+        records.begin(), records.end(), [&rule](const Record<K>& a, const Record<K>& b) {
+            for (std::size_t key = 0; key < K; ++key)
+                if (const int c = compareSlots(a.slots[key], b.slots[key], rule[key].text); c != 0)
+                    return rule[key].ascending ? c < 0 : c > 0;
+            return false;
+        });
+    std::vector<int> order(rows);
+    for (std::size_t row = 0; row < rows; ++row)
+        order[row] = records[row].row;
+    return order;
 }
 
 } // namespace
@@ -165,35 +200,52 @@ void SortResults(ResultsModel& results, const std::vector<SortKey>& keys) {
     const int rows = results.rowCount();
     if (rows <= 2 || keys.empty())
         return;
+    // A column named again cannot change the order its first mention gave.
+    std::vector<SortKey> distinct;
+    for (const SortKey& key : keys)
+        if (std::none_of(distinct.begin(), distinct.end(),
+                         [&](const SortKey& seen) { return seen.column == key.column; }))
+            distinct.push_back(key);
     const FieldOrder dateOrder = fieldOrderOf(shortDateFormat());
-    std::vector<ColumnKey> columns;
-    columns.reserve(keys.size());
-    for (const SortKey& sortKey : keys) {
-        ColumnKey& key = columns.emplace_back();
-        key.ascending = sortKey.ascending;
-        key.comparison = comparisonOf(results, sortKey.column);
-        key.texts.resize(static_cast<std::size_t>(rows));
-        for (int row = 1; row < rows; ++row)
-            key.texts[static_cast<std::size_t>(row)] = results.cell(sortKey.column, row);
-        if (key.comparison == CellComparison::Text)
-            continue;
-        key.numbers.resize(static_cast<std::size_t>(rows));
+    std::vector<std::vector<Slot>> slots;
+    std::vector<KeyRule> rules;
+    for (const SortKey& key : distinct) {
+        const CellComparison comparison = comparisonOf(results, key.column);
+        rules.push_back(KeyRule{comparison == CellComparison::Text, key.ascending});
+        std::vector<Slot>& column = slots.emplace_back(static_cast<std::size_t>(rows - 1));
         for (int row = 1; row < rows; ++row) {
-            const std::string_view cell = key.texts[static_cast<std::size_t>(row)];
-            if (!cell.empty())
-                key.numbers[static_cast<std::size_t>(row)] =
-                    key.comparison == CellComparison::Number ? numberOf(cell)
-                                                             : dateKeyOf(cell, dateOrder);
+            const std::string& cell = results.cell(key.column, row);
+            Slot& slot = column[static_cast<std::size_t>(row - 1)];
+            slot.size = cell.size();
+            if (comparison == CellComparison::Text)
+                slot.data = cell.data();
+            else if (comparison == CellComparison::Number)
+                slot.number = cell.empty() ? 0 : numberOf(cell);
+            else
+                slot.number = cell.empty() ? 0 : dateKeyOf(cell, dateOrder);
         }
     }
-    std::vector<int> order(static_cast<std::size_t>(rows - 1));
-    std::iota(order.begin(), order.end(), 1);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (const ColumnKey& key : columns)
-            if (const int c = compareIn(key, a, b); c != 0)
-                return c < 0;
-        return false;
-    });
+    std::vector<int> order;
+    switch (distinct.size()) {
+    case 1:
+        order = sortedOrder<1>(slots, rules);
+        break;
+    case 2:
+        order = sortedOrder<2>(slots, rules);
+        break;
+    case 3:
+        order = sortedOrder<3>(slots, rules);
+        break;
+    case 4:
+        order = sortedOrder<4>(slots, rules);
+        break;
+    case 5:
+        order = sortedOrder<5>(slots, rules);
+        break;
+    default:
+        order = sortedOrder<ResultsModel::columnCount>(slots, rules);
+        break;
+    }
     if (std::is_sorted(order.begin(), order.end()))
         return;
     results.reorderResultRows(order);

@@ -58,8 +58,11 @@ void GridPreviewWindow::coverScreen() {
     const QScreen* screen = parentWidget() != nullptr && parentWidget()->screen() != nullptr
                                 ? parentWidget()->screen()
                                 : QGuiApplication::primaryScreen();
-    if (screen != nullptr)
-        setGeometry(screen->geometry());
+    if (screen == nullptr)
+        return;
+    // The frame's corner at the screen's corner (move places the frame), the screen's size inside.
+    move(screen->geometry().topLeft());
+    resize(screen->geometry().size());
 }
 
 void GridPreviewWindow::showPreviousPage() {

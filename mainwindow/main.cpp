@@ -1,13 +1,6 @@
-#include "dialogs/AboutUnit.h"
-#include "dialogs/ExceptionDisplay.h"
-#include "mainwindow/TidemarkApplication.h"
+#include "mainwindow/StartUp.h"
 
-// Until the main window joins the program, starting it shows the about box.
+// Command-line arguments are ignored: the program takes none.
 int main(int argc, char** argv) {
-    tidemark::TidemarkApplication application(argc, argv);
-    tidemark::runShowingErrors([] {
-        tidemark::TAboutBox aboutBox;
-        aboutBox.exec();
-    });
-    return 0;
+    return tidemark::runTidemark(argc, argv);
 }

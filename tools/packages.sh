@@ -6,7 +6,7 @@ TIDEMARK_PACKAGES=(
   libsqlite3-dev libsodium-dev libzip-dev zip nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
-  python3 python3-pyftpdlib
+  python3 python3-pyftpdlib dbus-daemon
   nginx-light curl
   fonts-dejavu-core
 )

@@ -59,7 +59,8 @@ private slots:
         const ResultsModel results = resultsOf(120);
         GridPreviewWindow window(results, kDesignWidths, PrintSettings{});
         QCOMPARE(window.windowTitle(), QStringLiteral("Preview"));
-        QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->geometry());
+        QCOMPARE(QRect(window.frameGeometry().topLeft(), window.size()),
+                 QGuiApplication::primaryScreen()->geometry());
         QCOMPARE(window.previousButton()->text(), QStringLiteral("Previous"));
         QCOMPARE(window.nextButton()->text(), QStringLiteral("Next"));
         QCOMPARE(window.printButton()->text(), QStringLiteral("Print"));

@@ -1,0 +1,52 @@
+#include "mainwindow/HistoryComboBox.h"
+
+#include <QCompleter>
+#include <QLineEdit>
+
+namespace tidemark {
+
+HistoryComboBox::HistoryComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(MaxEntries);
+    auto* completer = new QCompleter(model(), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    setCompleter(completer);
+    connect(this, &QComboBox::editTextChanged, this, &HistoryComboBox::textChanged);
+}
+
+QStringList HistoryComboBox::history() const {
+    QStringList entries;
+    for (int i = 0; i < count(); ++i)
+        entries << itemText(i);
+    return entries;
+}
+
+void HistoryComboBox::setHistory(const QStringList& entries) {
+    const QString typed = currentText();
+    const QSignalBlocker blocker(this);
+    clear();
+    addItems(entries.mid(0, MaxEntries));
+    setCurrentIndex(-1);
+    setEditText(typed);
+}
+
+void HistoryComboBox::addToHistory(const QString& text) {
+    if (text.isEmpty() || findText(text, Qt::MatchFixedString) >= 0) // MatchFixedString: no case
+        return;
+    const QString typed = currentText();
+    const QSignalBlocker blocker(this);
+    while (count() >= MaxEntries)
+        removeItem(count() - 1);
+    insertItem(0, text);
+    setCurrentIndex(-1);
+    setEditText(typed);
+}
+
+void HistoryComboBox::focusOutEvent(QFocusEvent* event) {
+    QComboBox::focusOutEvent(event);
+    addToHistory(currentText());
+}
+
+} // namespace tidemark

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/poll/PollWindow.h"
+#include "engine/poll/SE3PollScriptTable.h"
+
+namespace tidemark {
+
+class TTidemarkForm;
+
+// The main window as a poll run sees it: its engine list, inputs, progress bar, results and busy
+// state. The script table is the window's SE3Table; the notes memo follows it as the run moves it
+// from engine to engine.
+class MainPollWindow final : public PollWindow, private PollScriptTable {
+public:
+    explicit MainPollWindow(TTidemarkForm& form);
+
+    PollMembers& pollMembers() override;
+    PollScriptTable& scriptTable() override { return *this; }
+    ResultsModel& results() override;
+    int engineCount() const override;
+    int selectedEngineCount() const override;
+    bool isEngineSelected(int index) const override;
+    std::string engineItem(int index) const override;
+    void setEngineItemIndex(int index) override;
+    std::string searchTerm() const override;
+    std::string url() const override;
+    int searchDepth() const override;
+    bool anyMatch() const override;
+    void setProgressPosition(int position) override;
+    void setProgressCaption(const std::string& caption) override;
+    void repaintProgressBar() override;
+    void repaintWindow() override;
+    void SetBusy(bool busy) override;
+    void setStopEnabled(bool enabled) override;
+    void setCursor(PollCursor cursor) override;
+    void UpdateResultsMenus() override;
+    bool isClosing() const override;
+    void showPlainMessage(const std::string& text, const std::string& caption) override;
+
+private:
+    // PollScriptTable
+    bool FindKey(const std::string& name) override;
+    void CopyScriptRecord(PollState& state) override;
+
+    TTidemarkForm& form_;
+    SE3PollScriptTable table_;
+    bool hourglass_ = false;
+};
+
+} // namespace tidemark

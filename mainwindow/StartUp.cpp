@@ -1,0 +1,44 @@
+#include "mainwindow/StartUp.h"
+
+#include "dialogs/ExceptionDisplay.h"
+#include "dialogs/MessageUnit2.h"
+#include "mainwindow/SingleInstance.h"
+#include "mainwindow/TidemarkApplication.h"
+#include "mainwindow/TidemarkUnit.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace tidemark {
+
+namespace {
+
+std::string currentDirectory() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::current_path(error);
+    return error ? std::string() : path.string();
+}
+
+} // namespace
+
+int runTidemark(int argc, char** argv) {
+    const SingleInstance mutex;
+    if (mutex.alreadyRunning())
+        return 0;
+    const std::string startDirectory = currentDirectory();
+    TidemarkApplication application(argc, argv);
+    runShowingErrors([&] {
+        auto form = std::make_unique<TTidemarkForm>(startDirectory);
+        TidemarkForm = form.get();
+        if (!form->startUpAccepted())
+            return;
+        // The message dialog's users make their own; this one exists as the program always had it.
+        TMessageForm messageForm(form.get());
+        form->show();
+        QApplication::exec();
+    });
+    return 0;
+}
+
+} // namespace tidemark

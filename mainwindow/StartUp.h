@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tidemark {
+
+// The program: the single-instance guard, the application, the main window and the message loop,
+// with the exception display around start-up and the loop. Returns 0 on every way out.
+int runTidemark(int argc, char** argv);
+
+} // namespace tidemark

@@ -16,31 +16,25 @@ TestHooks& testHooks() {
     return hooks;
 }
 
-bool answerFromQueue(QString& fileName) {
+// A queued answer when a test left one, else the dialog `show` opens.
+template <typename Show> QString answer(Show show) {
     TestHooks& hooks = testHooks();
     if (hooks.fileNames.isEmpty())
-        return false;
-    fileName = hooks.fileNames.dequeue();
+        return show();
     ++hooks.answered;
-    return true;
+    return hooks.fileNames.dequeue();
 }
 
 } // namespace
 
 QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                     const QString& filter) {
-    QString fileName;
-    if (answerFromQueue(fileName))
-        return fileName;
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    return answer([&] { return QFileDialog::getOpenFileName(parent, caption, folder, filter); });
 }
 
 QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                     const QString& filter) {
-    QString fileName;
-    if (answerFromQueue(fileName))
-        return fileName;
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    return answer([&] { return QFileDialog::getSaveFileName(parent, caption, folder, filter); });
 }
 
 void FileDialog::setNextFileName(const QString& fileName) {

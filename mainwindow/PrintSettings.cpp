@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <type_traits>
 
 #include <QStringList>
 #include <QTime>
@@ -54,63 +55,129 @@ QStringList readLines(const QString& path, bool mustExist) {
     return lines;
 }
 
-void put(Values& values, const char* key, const QString& value) {
-    values[QString::fromLatin1(key).toUpper()] = value;
+// The largest value of each kind of choice, for reading back what a file holds.
+constexpr int lastOf(BorderLines) {
+    return static_cast<int>(BorderLines::Double);
 }
-void put(Values& values, const char* key, int value) {
-    put(values, key, QString::number(value));
+constexpr int lastOf(BorderStyle) {
+    return static_cast<int>(BorderStyle::Dot);
 }
-void put(Values& values, const char* key, bool value) {
-    put(values, key, QString::number(value ? 1 : 0));
+constexpr int lastOf(FitToPage) {
+    return static_cast<int>(FitToPage::Always);
 }
-void putFont(Values& values, const char* prefix, const PrintFont& font) {
-    const QByteArray name(prefix);
-    put(values, (name + "FontName").constData(), font.family);
-    put(values, (name + "FontSize").constData(), QString::number(font.pointSize));
-    put(values, (name + "FontStyle").constData(), (font.bold ? 1 : 0) | (font.italic ? 2 : 0));
+constexpr int lastOf(PrintPosition) {
+    return static_cast<int>(PrintPosition::BottomRight);
+}
+constexpr int lastOf(QPageLayout::Orientation) {
+    return static_cast<int>(QPageLayout::Landscape);
+}
+// Lengths in tenths of a millimetre: half a metre is more than any page.
+constexpr int kMaxLength = 5000;
+
+// Every setting but the title with its key in the file: the one list writing and reading share.
+template <typename Settings, typename Visit> void forEachSetting(Settings& s, Visit&& visit) {
+    visit("Borders", s.borders);
+    visit("BorderStyle", s.borderStyle);
+    visit("Centered", s.centered);
+    visit("RepeatFixedRows", s.repeatHeaderRow);
+    visit("FitToPage", s.fitToPage);
+    visit("JobName", s.jobName);
+    visit("AutoSize", s.autoSizeColumns);
+    visit("Cell", s.cellFont);
+    visit("Header", s.headerFont);
+    visit("Title", s.titleFont);
+    visit("Footer", s.footerFont);
+    visit("DatePosition", s.datePosition);
+    visit("DateFormat", s.dateFormat);
+    visit("TimePosition", s.timePosition);
+    visit("TimeFormat", s.timeFormat);
+    visit("TitlePosition", s.titlePosition);
+    visit("PageNrPosition", s.pageNumberPosition);
+    visit("PageNumSep", s.pageNumberSeparator);
+    visit("PagePrefix", s.pagePrefix);
+    visit("PageSuffix", s.pageSuffix);
+    visit("TopSize", s.topMargin);
+    visit("BottomSize", s.bottomMargin);
+    visit("LeftSize", s.leftMargin);
+    visit("RightSize", s.rightMargin);
+    visit("TitleSpacing", s.titleSpacing);
+    visit("ColumnSpacing", s.columnSpacing);
+    visit("RowSpacing", s.rowSpacing);
+    visit("Orientation", s.orientation);
 }
 
-// Readers keep the base value when the key is missing or does not read.
-const QString* find(const Values& values, const char* key) {
-    const auto found = values.find(QString::fromLatin1(key).toUpper());
-    return found == values.end() ? nullptr : &found->second;
+QString keyOf(const char* key, const char* suffix = "") {
+    return (QString::fromLatin1(key) + QString::fromLatin1(suffix)).toUpper();
 }
-void get(const Values& values, const char* key, QString& out) {
-    if (const QString* value = find(values, key))
-        out = *value;
+
+int fontStyleOf(const PrintFont& font) {
+    return (font.bold ? 1 : 0) | (font.italic ? 2 : 0);
 }
-void get(const Values& values, const char* key, int& out, int low, int high) {
-    if (const QString* value = find(values, key)) {
-        bool ok = false;
-        const int number = value->toInt(&ok);
-        if (ok && number >= low && number <= high)
-            out = number;
+
+struct Writer {
+    Values& values;
+
+    void operator()(const char* key, const QString& value) { values[keyOf(key)] = value; }
+    void operator()(const char* key, bool value) { (*this)(key, QString::number(value ? 1 : 0)); }
+    void operator()(const char* key, int value) { (*this)(key, QString::number(value)); }
+    template <typename Enum>
+    requires std::is_enum_v<Enum>
+    void operator()(const char* key, Enum value) { (*this)(key, static_cast<int>(value)); }
+    void operator()(const char* key, const PrintFont& font) {
+        values[keyOf(key, "FontName")] = font.family;
+        values[keyOf(key, "FontSize")] = QString::number(font.pointSize);
+        values[keyOf(key, "FontStyle")] = QString::number(fontStyleOf(font));
     }
-}
-void get(const Values& values, const char* key, bool& out) {
-    int number = out ? 1 : 0;
-    get(values, key, number, 0, 1);
-    out = number == 1;
-}
-template <typename Enum> void getEnum(const Values& values, const char* key, Enum& out, Enum last) {
-    int number = static_cast<int>(out);
-    get(values, key, number, 0, static_cast<int>(last));
-    out = static_cast<Enum>(number);
-}
-void getFont(const Values& values, const char* prefix, PrintFont& font) {
-    const QByteArray name(prefix);
-    get(values, (name + "FontName").constData(), font.family);
-    if (const QString* size = find(values, (name + "FontSize").constData())) {
-        bool ok = false;
-        const double points = size->toDouble(&ok);
-        if (ok && points >= 1 && points <= 200)
-            font.pointSize = points;
+};
+
+// Keeps the value it has when the key is missing or does not read.
+struct Reader {
+    const Values& values;
+
+    const QString* find(const QString& key) const {
+        const auto found = values.find(key);
+        return found == values.end() ? nullptr : &found->second;
     }
-    int style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0);
-    get(values, (name + "FontStyle").constData(), style, 0, 3);
-    font.bold = style & 1;
-    font.italic = style & 2;
-}
+    void number(const QString& key, int& out, int low, int high) const {
+        if (const QString* value = find(key)) {
+            bool ok = false;
+            const int read = value->toInt(&ok);
+            if (ok && read >= low && read <= high)
+                out = read;
+        }
+    }
+    void operator()(const char* key, QString& out) const {
+        if (const QString* value = find(keyOf(key)))
+            out = *value;
+    }
+    void operator()(const char* key, bool& out) const {
+        int read = out ? 1 : 0;
+        number(keyOf(key), read, 0, 1);
+        out = read == 1;
+    }
+    void operator()(const char* key, int& out) const { number(keyOf(key), out, 0, kMaxLength); }
+    template <typename Enum>
+    requires std::is_enum_v<Enum>
+    void operator()(const char* key, Enum& out) const {
+        int read = static_cast<int>(out);
+        number(keyOf(key), read, 0, lastOf(out));
+        out = static_cast<Enum>(read);
+    }
+    void operator()(const char* key, PrintFont& font) const {
+        if (const QString* family = find(keyOf(key, "FontName")))
+            font.family = *family;
+        if (const QString* size = find(keyOf(key, "FontSize"))) {
+            bool ok = false;
+            const double points = size->toDouble(&ok);
+            if (ok && points >= 1 && points <= 200)
+                font.pointSize = points;
+        }
+        int style = fontStyleOf(font);
+        number(keyOf(key, "FontStyle"), style, 0, 3);
+        font.bold = style & 1;
+        font.italic = style & 2;
+    }
+};
 
 // Turns the class library's time letters into Qt's: n is the minute there, m here.
 QString qtTimeFormat(const QString& format) {
@@ -148,39 +215,11 @@ QString PrintSettings::timeText() const {
 
 void savePrintSettings(const PrintSettings& s, const QString& path) {
     Values values;
-    put(values, "Borders", static_cast<int>(s.borders));
-    put(values, "BorderStyle", static_cast<int>(s.borderStyle));
-    put(values, "Centered", s.centered);
-    put(values, "RepeatFixedRows", s.repeatHeaderRow);
-    put(values, "FitToPage", static_cast<int>(s.fitToPage));
-    put(values, "JobName", s.jobName);
-    put(values, "AutoSize", s.autoSizeColumns);
-    putFont(values, "Cell", s.cellFont);
-    putFont(values, "Header", s.headerFont);
-    putFont(values, "Title", s.titleFont);
-    putFont(values, "Footer", s.footerFont);
-    put(values, "DatePosition", static_cast<int>(s.datePosition));
-    put(values, "DateFormat", s.dateFormat);
-    put(values, "TimePosition", static_cast<int>(s.timePosition));
-    put(values, "TimeFormat", s.timeFormat);
-    put(values, "TitlePosition", static_cast<int>(s.titlePosition));
+    forEachSetting(s, Writer{values});
     const QStringList titleLines = s.title.split(QLatin1Char('\n'));
-    put(values, "TitleLines", static_cast<int>(titleLines.size()));
+    values[keyOf("TitleLines")] = QString::number(titleLines.size());
     for (int line = 0; line < titleLines.size(); ++line)
-        put(values, QByteArray("Title" + QByteArray::number(line + 1)).constData(),
-            titleLines[line]);
-    put(values, "PageNrPosition", static_cast<int>(s.pageNumberPosition));
-    put(values, "PageNumSep", s.pageNumberSeparator);
-    put(values, "PagePrefix", s.pagePrefix);
-    put(values, "PageSuffix", s.pageSuffix);
-    put(values, "TopSize", s.topMargin);
-    put(values, "BottomSize", s.bottomMargin);
-    put(values, "LeftSize", s.leftMargin);
-    put(values, "RightSize", s.rightMargin);
-    put(values, "TitleSpacing", s.titleSpacing);
-    put(values, "ColumnSpacing", s.columnSpacing);
-    put(values, "RowSpacing", s.rowSpacing);
-    put(values, "Orientation", s.orientation == QPageLayout::Landscape ? 1 : 0);
+        values[keyOf("Title") + QString::number(line + 1)] = titleLines[line];
 
     // Other sections of the file the user picked stay as they were.
     QString text;
@@ -215,48 +254,18 @@ PrintSettings loadPrintSettings(const QString& path, const PrintSettings& base) 
             values[key] = trimmedValue(line.mid(equals + 1));
     }
     PrintSettings s = base;
-    getEnum(values, "Borders", s.borders, BorderLines::Double);
-    getEnum(values, "BorderStyle", s.borderStyle, BorderStyle::Dot);
-    get(values, "Centered", s.centered);
-    get(values, "RepeatFixedRows", s.repeatHeaderRow);
-    getEnum(values, "FitToPage", s.fitToPage, FitToPage::Always);
-    get(values, "JobName", s.jobName);
-    get(values, "AutoSize", s.autoSizeColumns);
-    getFont(values, "Cell", s.cellFont);
-    getFont(values, "Header", s.headerFont);
-    getFont(values, "Title", s.titleFont);
-    getFont(values, "Footer", s.footerFont);
-    getEnum(values, "DatePosition", s.datePosition, PrintPosition::BottomRight);
-    get(values, "DateFormat", s.dateFormat);
-    getEnum(values, "TimePosition", s.timePosition, PrintPosition::BottomRight);
-    get(values, "TimeFormat", s.timeFormat);
-    getEnum(values, "TitlePosition", s.titlePosition, PrintPosition::BottomRight);
+    const Reader reader{values};
+    forEachSetting(s, reader);
     int titleLines = -1;
-    get(values, "TitleLines", titleLines, 0, 100);
+    reader.number(keyOf("TitleLines"), titleLines, 0, 100);
     if (titleLines >= 0) {
         QStringList lines;
         for (int line = 1; line <= titleLines; ++line) {
-            QString text;
-            get(values, QByteArray("Title" + QByteArray::number(line)).constData(), text);
-            lines << text;
+            const QString* text = reader.find(keyOf("Title") + QString::number(line));
+            lines << (text != nullptr ? *text : QString());
         }
         s.title = lines.join(QLatin1Char('\n'));
     }
-    getEnum(values, "PageNrPosition", s.pageNumberPosition, PrintPosition::BottomRight);
-    get(values, "PageNumSep", s.pageNumberSeparator);
-    get(values, "PagePrefix", s.pagePrefix);
-    get(values, "PageSuffix", s.pageSuffix);
-    constexpr int kMaxLength = 5000; // half a metre: no page is larger
-    get(values, "TopSize", s.topMargin, 0, kMaxLength);
-    get(values, "BottomSize", s.bottomMargin, 0, kMaxLength);
-    get(values, "LeftSize", s.leftMargin, 0, kMaxLength);
-    get(values, "RightSize", s.rightMargin, 0, kMaxLength);
-    get(values, "TitleSpacing", s.titleSpacing, 0, kMaxLength);
-    get(values, "ColumnSpacing", s.columnSpacing, 0, kMaxLength);
-    get(values, "RowSpacing", s.rowSpacing, 0, kMaxLength);
-    int landscape = s.orientation == QPageLayout::Landscape ? 1 : 0;
-    get(values, "Orientation", landscape, 0, 1);
-    s.orientation = landscape == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
     return s;
 }
 

@@ -8,7 +8,7 @@ TIDEMARK_PACKAGES=(
   clang clang-format libclang-rt-14-dev
   python3 python3-pyftpdlib dbus-daemon
   nginx-light curl
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2 poppler-utils
 )
 
 tidemark_install_packages() {

@@ -46,21 +46,23 @@ Qt::Alignment HtmlCellDelegate::alignmentFor(const QString& html) const {
 
 void HtmlCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
-    // The view's option already holds the state and the band; initStyleOption would ask the
-    // model for the cell's plain text, which the drawing does not need.
-    QStyleOptionViewItem background = option;
-    background.text.clear();
-    background.features &= ~QStyleOptionViewItem::HasDisplay;
-    const QWidget* widget = option.widget;
-    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+    // A plain fill from the view's option (its state and band) instead of the style's item
+    // panel, which costs more than the cell's text on a long grid.
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group =
+        option.state & QStyle::State_Enabled
+            ? (option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive)
+            : QPalette::Disabled;
+    if (selected)
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    else if (option.features & QStyleOptionViewItem::Alternate)
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::AlternateBase));
 
     const QString html = index.data(HtmlRole).toString();
     if (html.isEmpty())
         return;
-    const bool selected = option.state & QStyle::State_Selected;
     const QColor textColour =
-        option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor linkColour = selected ? textColour : QColor::fromRgb(look::kLinkColour);
     painter->save();
     painter->setFont(option.font);

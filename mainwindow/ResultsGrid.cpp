@@ -12,8 +12,30 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleFactory>
 
 namespace tidemark {
+
+namespace {
+
+// Silver grid lines. A style sheet would say the same, but the style sheet style looks its rules
+// up for every cell drawn, which a long grid feels while scrolling.
+class GridLineStyle final : public QProxyStyle {
+public:
+    explicit GridLineStyle(QObject* owner) : QProxyStyle(QApplication::style()->name()) {
+        setParent(owner);
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_Table_GridLineColor)
+            return static_cast<int>(QColor(0xc0, 0xc0, 0xc0).rgba());
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 ResultsGrid::ResultsGrid(ResultsModel& results, QWidget* parent)
     : QTableView(parent), model_(new ResultsTableModel(results, this)),
@@ -26,6 +48,8 @@ ResultsGrid::ResultsGrid(ResultsModel& results, QWidget* parent)
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // Scrolled by whole rows: the scroll position is the first row shown.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setTabKeyNavigation(false);
     // Rows alternate between the tooltip background and the window colour.
     setAlternatingRowColors(true);
@@ -33,7 +57,7 @@ ResultsGrid::ResultsGrid(ResultsModel& results, QWidget* parent)
     bands.setColor(QPalette::AlternateBase, bands.color(QPalette::ToolTipBase));
     setPalette(bands);
     setShowGrid(true);
-    setStyleSheet(QStringLiteral("QTableView { gridline-color: silver; }"));
+    setStyle(new GridLineStyle(this));
     // Fixed row heights let the view place any row without asking the rows above it.
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -47,6 +71,22 @@ ResultsGrid::ResultsGrid(ResultsModel& results, QWidget* parent)
     // The popup opens on release of the right button, never on its press.
     setContextMenuPolicy(Qt::PreventContextMenu);
     header_->viewport()->installEventFilter(this);
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                // From the scroll position, not rowAt: asking the header for a row by position
+                // makes it recount every row above.
+                const int rowsShown = viewport()->height() / RowHeight + 1;
+                const int lastShown = verticalScrollBar()->value() + rowsShown;
+                const bool appended = last == model_->rowCount() - 1;
+                if (appended && first > lastShown)
+                    onlyAppendedOutOfSight_ = true;
+                else
+                    fullLayoutDue_ = true;
+            });
+    const auto layoutDue = [this] { fullLayoutDue_ = true; };
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, layoutDue);
+    connect(model_, &QAbstractItemModel::modelReset, this, layoutDue);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, layoutDue);
     connect(header_, &ResultsHeaderView::sortClicked, this,
             [this](int column, Qt::KeyboardModifiers modifiers) {
                 sortByHeaderClick(column, modifiers & Qt::ShiftModifier);
@@ -65,6 +105,16 @@ bool ResultsGrid::sortByHeaderClick(int column, bool shift) {
     header_->setSortKeys(sorter_.keys());
     emit sorted();
     return true;
+}
+
+void ResultsGrid::doItemsLayout() {
+    const bool geometryOnly = onlyAppendedOutOfSight_ && !fullLayoutDue_;
+    onlyAppendedOutOfSight_ = fullLayoutDue_ = false;
+    if (geometryOnly) {
+        updateGeometries();
+        return;
+    }
+    QTableView::doItemsLayout();
 }
 
 std::pair<int, int> ResultsGrid::selectedResultRows() const {

@@ -63,6 +63,9 @@ signals:
     // The rows were sorted by a header click.
     void sorted();
 
+public slots:
+    void doItemsLayout() override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -75,6 +78,10 @@ private:
     ResultsSorter sorter_;
     std::function<bool(int)> canSort_;
     PrintSettings printSettings_;
+    // Since the last layout only rows below the visible ones were added: the view needs its
+    // scroll range updated, not a repaint of every visible cell.
+    bool onlyAppendedOutOfSight_ = false;
+    bool fullLayoutDue_ = false;
 };
 
 } // namespace tidemark

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -88,6 +89,34 @@ private slots:
         QCOMPARE(changed[0][0].toModelIndex().row(), 50);
         QCOMPARE(changed[0][1].toModelIndex().row(), 50);
         QCOMPARE(reset.size() + layout.size(), 0);
+    }
+
+    void rowsAppendedOutOfSightCanBeScrolledTo() {
+        ResultsModel results;
+        ResultsGrid grid(results);
+        grid.resize(520, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        for (int rank = 1; rank <= 200; ++rank) {
+            appendHit(results, rank, "Finder");
+            if (rank % 10 == 0)
+                QApplication::processEvents();
+        }
+        QApplication::processEvents();
+        QVERIFY(grid.verticalScrollBar()->maximum() > 150);
+        grid.scrollToBottom();
+        QApplication::processEvents();
+        const int lastShown = grid.rowAt(grid.viewport()->height() - 2);
+        QCOMPARE(grid.model()->index(lastShown, 1).data().toString(), QStringLiteral("200"));
+        // Rows appended while the last row is in sight are drawn as well.
+        appendHit(results, 201, "Finder");
+        QApplication::processEvents();
+        grid.scrollToBottom();
+        QApplication::processEvents();
+        QCOMPARE(
+            grid.model()->index(grid.rowAt(grid.viewport()->height() - 2), 1).data().toString(),
+            QStringLiteral("201"));
+        tidemark::test::saveScreenshot(&grid, QStringLiteral("results-grid-after-appends"));
     }
 
     void headerClicksSortUnderTheRules() {

@@ -1,6 +1,8 @@
-// 1,000 keep-alive GETs of a 100 KiB page by our HTTP client against curl fetching the same 1,000
-// URLs in one process, both from Debian's nginx on 127.0.0.1, started for the run with a
-// temporary configuration and stopped at the end. Prints both times and their ratio.
+// Our HTTP client against libcurl in the same process, each keeping every body in memory, both
+// from Debian's nginx on 127.0.0.1, started for the run with a temporary configuration and stopped
+// at the end: 1,000 keep-alive GETs of a 100 KiB page, and GETs of a 10 MiB page. The two clients
+// take turns within each round; prints the best time of each and their ratio.
+#include "bench/InProcessCurl.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpSettings.h"
 #include "platform/net/TcpConnection.h"
@@ -29,9 +31,20 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRequests = 1000;
-constexpr std::size_t kPageSize = 100 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+
+// One kind of transfer: `requests` GETs of the page `file` of `size` bytes.
+struct Transfer {
+    const char* title;
+    const char* file;
+    std::size_t size;
+    int requests;
+};
+
+const Transfer kTransfers[] = {
+    {"1,000 keep-alive GETs of a 100 KiB page", "page.html", 100 * 1024, 1000},
+    {"20 keep-alive GETs of a 10 MiB page", "large.html", 10 * 1024 * 1024, 20},
+};
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
@@ -40,11 +53,11 @@ void writeText(const fs::path& path, const std::string& text) {
         throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string pageText() {
+std::string pageText(std::size_t size) {
     std::string page = "<html><body>\n";
-    for (int line = 0; page.size() < kPageSize; ++line)
+    for (int line = 0; page.size() < size; ++line)
         page += "<p>Result " + std::to_string(line) + ": www.example.com/whales blue ocean</p>\n";
-    page.resize(kPageSize);
+    page.resize(size);
     return page;
 }
 
@@ -79,7 +92,8 @@ public:
             throw std::runtime_error("cannot create a temporary folder");
         folder_ = pattern;
         fs::create_directories(folder_ / "www");
-        writeText(folder_ / "www/page.html", pageText());
+        for (const Transfer& transfer : kTransfers)
+            writeText(folder_ / "www" / transfer.file, pageText(transfer.size));
         port_ = freePort();
         const std::string dir = folder_.string();
         writeText(folder_ / "nginx.conf",
@@ -111,11 +125,10 @@ public:
         fs::remove_all(folder_, ignored);
     }
 
-    std::string url(int index) const {
-        return "http://127.0.0.1:" + std::to_string(port_) +
-               "/page.html?i=" + std::to_string(index);
+    std::string url(const char* file, int index) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/" + file +
+               "?i=" + std::to_string(index);
     }
-    const fs::path& folder() const { return folder_; }
 
 private:
     void waitUntilListening() {
@@ -135,35 +148,27 @@ private:
     pid_t pid_ = -1;
 };
 
-double ourClientSeconds(const Nginx& nginx) {
+// Fetches every URL of `transfer` with `get` and returns the seconds it took.
+template <typename Get>
+double secondsFor(const Nginx& nginx, const Transfer& transfer, const char* client, Get get) {
+    const auto start = Clock::now();
+    std::size_t bytes = 0;
+    for (int i = 0; i < transfer.requests; ++i)
+        bytes += get(nginx.url(transfer.file, i)).size();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (bytes != transfer.requests * transfer.size)
+        throw std::runtime_error(std::string(client) + " received " + std::to_string(bytes) +
+                                 " bytes");
+    return seconds;
+}
+
+// The client as a poll run configures it from the demo's network settings.
+tidemark::http::HttpSettings ourSettings() {
     tidemark::http::HttpSettings settings;
     settings.readTimeout = 5000;
     settings.acceptEncoding = "*";
     settings.asciiFilter = true;
-    tidemark::http::HttpClient client(settings);
-    const auto start = Clock::now();
-    std::size_t bytes = 0;
-    for (int i = 0; i < kRequests; ++i)
-        bytes += client.Get(nginx.url(i)).size();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (bytes != kRequests * kPageSize)
-        throw std::runtime_error("our client received " + std::to_string(bytes) + " bytes");
-    return seconds;
-}
-
-double curlSeconds(const Nginx& nginx) {
-    const fs::path config = nginx.folder() / "curl.cfg";
-    std::string lines;
-    for (int i = 0; i < kRequests; ++i)
-        lines += "url = \"" + nginx.url(i) + "\"\noutput = \"/dev/null\"\n";
-    writeText(config, lines);
-    const auto start = Clock::now();
-    const int status =
-        waitFor(spawn({"/usr/bin/curl", "--silent", "--fail", "--config", config.string()}));
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (status != 0)
-        throw std::runtime_error("curl failed with status " + std::to_string(status));
-    return seconds;
+    return settings;
 }
 
 } // namespace
@@ -171,19 +176,42 @@ double curlSeconds(const Nginx& nginx) {
 int main() {
     try {
         Nginx nginx;
-        double ours = 1e9;
-        double curl = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
-            ours = std::min(ours, ourClientSeconds(nginx));
-            curl = std::min(curl, curlSeconds(nginx));
+        bool allFaster = true;
+        for (const Transfer& transfer : kTransfers) {
+            double ours = 1e9;
+            double curl = 1e9;
+            for (int round = 0; round < kRounds; ++round) {
+                // A fresh client for each round, as each poll run has one; connections are kept
+                // alive within the round.
+                tidemark::http::HttpClient client(ourSettings());
+                tidemark::bench::InProcessCurl reference;
+                const auto oursNow = [&] {
+                    return secondsFor(nginx, transfer, "our client",
+                                      [&](const std::string& url) { return client.Get(url); });
+                };
+                const auto curlNow = [&] {
+                    return secondsFor(nginx, transfer, "libcurl",
+                                      [&](const std::string& url) { return reference.get(url); });
+                };
+                // Turns alternate, so neither client always runs on a warmer machine.
+                if (round % 2 == 0) {
+                    ours = std::min(ours, oursNow());
+                    curl = std::min(curl, curlNow());
+                } else {
+                    curl = std::min(curl, curlNow());
+                    ours = std::min(ours, oursNow());
+                }
+            }
+            const double mebibytes =
+                static_cast<double>(transfer.requests * transfer.size) / (1024 * 1024);
+            std::printf("%s, best of %d rounds\n", transfer.title, kRounds);
+            std::printf("  our client: %8.1f ms (%6.0f MiB/s)\n", ours * 1000, mebibytes / ours);
+            std::printf("  libcurl:    %8.1f ms (%6.0f MiB/s)\n", curl * 1000, mebibytes / curl);
+            std::printf("  ratio (ours / libcurl): %.2f %s\n", ours / curl,
+                        ours <= curl ? "(not slower than libcurl)" : "(SLOWER than libcurl)");
+            allFaster = allFaster && ours <= curl;
         }
-        std::printf("%d GETs of a %zu KiB page over keep-alive, best of %d rounds\n", kRequests,
-                    kPageSize / 1024, kRounds);
-        std::printf("  our client: %8.1f ms\n", ours * 1000);
-        std::printf("  curl:       %8.1f ms\n", curl * 1000);
-        std::printf("  ratio (ours / curl): %.2f %s\n", ours / curl,
-                    ours <= curl ? "(not slower than curl)" : "(SLOWER than curl)");
-        return 0;
+        return allFaster ? 0 : 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_http_client: %s\n", e.what());
         return 1;

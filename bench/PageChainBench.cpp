@@ -64,7 +64,13 @@ struct PageSize {
     int results;
 };
 
-constexpr PageSize pageSizes[] = {{50 * 1024, 10}, {250 * 1024, 50}, {1024 * 1024, 100}};
+// The last two: one large page with few results and the same size with very many, whose cost per
+// byte must stay close (marking is linear in the results).
+constexpr PageSize pageSizes[] = {{50 * 1024, 10},
+                                  {250 * 1024, 50},
+                                  {1024 * 1024, 100},
+                                  {10 * 1024 * 1024, 100},
+                                  {10 * 1024 * 1024, 40000}};
 
 const std::string& pageFor(std::size_t index) {
     static std::string pages[std::size(pageSizes)];
@@ -136,6 +142,6 @@ void PageChain(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Memcpy)->DenseRange(0, 2);
-BENCHMARK(PageChain)->DenseRange(0, 2);
+BENCHMARK(Memcpy)->DenseRange(0, 4);
+BENCHMARK(PageChain)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

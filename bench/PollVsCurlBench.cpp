@@ -1,6 +1,9 @@
 // Polls 1,000 result pages of the demo search engine (Aurora, ten results a page, no waits) and
-// fetches the same 1,000 URLs with curl in one process, in the same run, against the same server;
-// prints both times and their ratio. The poll should need at most 1.25 times curl's time.
+// fetches the same 1,000 URLs with libcurl in this process, keeping each page in memory, in the
+// same run, against the same server; prints both times and their ratio, and the time of our client
+// alone on the same URLs. The poll, which also cuts and tests every page, must be no slower than
+// libcurl's fetches alone.
+#include "bench/InProcessCurl.h"
 #include "engine/poll/HttpPollNetwork.h"
 #include "engine/poll/PollRun.h"
 #include "engine/poll/SE3PollScriptTable.h"
@@ -20,11 +23,7 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -32,7 +31,7 @@ using namespace tidemark;
 using Clock = std::chrono::steady_clock;
 
 constexpr int pagesPolled = 1000;
-constexpr int rounds = 3;
+constexpr int rounds = 7;
 const std::string password = "benchmark table password";
 const std::string engineName = "Aurora Search (demo)";
 
@@ -96,6 +95,7 @@ private:
             urls.push_back(url);
             return inner->Get(url);
         }
+        int readTimeout() const override { return inner->readTimeout(); }
         std::unique_ptr<PageClient> inner;
         std::vector<std::string>& urls;
     };
@@ -106,23 +106,32 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One curl process fetching every URL of `config` over kept-alive connections.
-double timeCurl(const std::filesystem::path& config) {
-    std::vector<std::string> arguments = {"/usr/bin/curl", "--silent", "--show-error",
-                                          "--fail",        "--config", config.string()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
+// libcurl fetching every URL of `urls` over a kept-alive connection, each page kept in memory.
+double timeCurl(const std::vector<std::string>& urls) {
+    bench::InProcessCurl curl;
     const auto start = Clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start curl");
-    int status = 0;
-    waitpid(child, &status, 0);
+    std::size_t bytes = 0;
+    for (const std::string& url : urls)
+        bytes += curl.get(url).size();
     const double seconds = secondsSince(start);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("curl failed");
+    if (bytes == 0)
+        throw std::runtime_error("libcurl fetched nothing");
+    return seconds;
+}
+
+// Our client alone, configured as the poll configures it, fetching every URL of `urls`.
+double timeOurClient(const std::vector<std::string>& urls) {
+    HttpPollNetwork network;
+    const std::unique_ptr<PageClient> client = network.createClient();
+    network.ApplyNetworkSettings(*client);
+    client->setUserAgent(PollRun::UserAgent);
+    const auto start = Clock::now();
+    std::size_t bytes = 0;
+    for (const std::string& url : urls)
+        bytes += client->Get(url).size();
+    const double seconds = secondsSince(start);
+    if (bytes == 0)
+        throw std::runtime_error("our client fetched nothing");
     return seconds;
 }
 
@@ -158,35 +167,52 @@ int main() {
 
         double bestPoll = 1e9;
         double bestCurl = 1e9;
-        for (int round = 0; round < rounds; ++round) {
+        double bestClient = 1e9;
+        std::vector<std::string> urls;
+        const auto poll = [&] {
             SilentWindow window(scripts, pagesPolled * 10 - 1);
             RecordingNetwork network;
             PollRun run(window, network);
             const auto start = Clock::now();
             run.run();
-            const double pollSeconds = secondsSince(start);
+            const double seconds = secondsSince(start);
             if (static_cast<int>(network.urls.size()) != pagesPolled ||
                 window.lastCaption != "Done... 100%")
                 throw std::runtime_error("the poll fetched " + std::to_string(network.urls.size()) +
                                          " pages, ending with \"" + window.lastCaption + "\"");
-
-            std::ofstream config(folder / "curl.cfg", std::ios::trunc);
-            for (const std::string& url : network.urls)
-                config << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
-            config.close();
-            const double curlSeconds = timeCurl(folder / "curl.cfg");
-            std::printf("round %d: poll %.3f s, curl %.3f s, ratio %.2f\n", round + 1, pollSeconds,
-                        curlSeconds, pollSeconds / curlSeconds);
+            urls = network.urls;
+            return seconds;
+        };
+        for (int round = 0; round < rounds; ++round) {
+            // Turns alternate, so neither side always runs on a warmer machine; the first round
+            // polls first, to learn the URLs.
+            double pollSeconds = 0;
+            double curlSeconds = 0;
+            if (round % 2 == 0) {
+                pollSeconds = poll();
+                curlSeconds = timeCurl(urls);
+            } else {
+                curlSeconds = timeCurl(urls);
+                pollSeconds = poll();
+            }
+            const double clientSeconds = timeOurClient(urls);
+            std::printf("round %d: poll %.3f s, libcurl %.3f s, ratio %.2f; our client alone %.3f "
+                        "s\n",
+                        round + 1, pollSeconds, curlSeconds, pollSeconds / curlSeconds,
+                        clientSeconds);
             bestPoll = std::min(bestPoll, pollSeconds);
             bestCurl = std::min(bestCurl, curlSeconds);
+            bestClient = std::min(bestClient, clientSeconds);
         }
-        std::printf("best of %d: poll of %d pages %.3f s (%.0f us a page), curl %.3f s (%.0f us a "
-                    "page), ratio %.2f (target at most 1.25)\n",
+        std::printf("best of %d: poll of %d pages %.3f s (%.0f us a page), libcurl %.3f s (%.0f us "
+                    "a page), ratio %.2f %s; our client alone %.3f s (%.0f us a page)\n",
                     rounds, pagesPolled, bestPoll, bestPoll / pagesPolled * 1e6, bestCurl,
-                    bestCurl / pagesPolled * 1e6, bestPoll / bestCurl);
+                    bestCurl / pagesPolled * 1e6, bestPoll / bestCurl,
+                    bestPoll <= bestCurl ? "(not slower than libcurl)" : "(SLOWER than libcurl)",
+                    bestClient, bestClient / pagesPolled * 1e6);
         server.stop();
         std::filesystem::remove_all(folder);
-        return 0;
+        return bestPoll <= bestCurl ? 0 : 2;
     } catch (const std::exception& error) {
         std::cerr << "bench_poll_vs_curl: " << error.what() << '\n';
         return 1;

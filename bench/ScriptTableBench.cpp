@@ -1,3 +1,4 @@
+#include "engine/script/CopyScriptRecord.h"
 #include "engine/script/ScriptTable.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Query.h"
@@ -5,6 +6,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableFiles.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -14,12 +16,13 @@
 namespace {
 
 constexpr int engineCount = 2000;
+constexpr int largeEngineCount = 20000;
 const std::string password = "bench-password";
 
-// A temporary folder holding an enciphered SE3 of `engineCount` engines with realistic scripts.
+// A temporary folder holding an enciphered SE3 of `count` engines with realistic scripts.
 class ScriptTableFolder final {
 public:
-    ScriptTableFolder() {
+    explicit ScriptTableFolder(int count = engineCount) : count_(count) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tidemark-bench-XXXXXX");
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot create a temporary folder");
@@ -45,7 +48,7 @@ private:
         table.setTableName(script_table::tableName);
         table.open();
         table.startTransaction();
-        for (int i = 0; i < engineCount; ++i) {
+        for (int i = 0; i < count_; ++i) {
             const std::string n = std::to_string(i);
             table.append();
             table.fieldByName("Name").setAsString("Engine " + n);
@@ -72,7 +75,29 @@ private:
         table.commit();
     }
 
+    int count_;
     std::filesystem::path path_;
+};
+
+const ScriptTableFolder& folderOf(int count) {
+    static const ScriptTableFolder small(engineCount);
+    static const ScriptTableFolder large(largeEngineCount);
+    return count == engineCount ? small : large;
+}
+
+// SE3 opened through SEName by the main window's component, with a session that knows the key.
+struct OpenScriptTable {
+    explicit OpenScriptTable(int count) {
+        using namespace tidemark;
+        session.addPassword(password);
+        database.setDirectory(folderOf(count).path());
+        table.setTableName(script_table::tableName);
+        table.setIndexName(script_table::indexName);
+        table.open();
+    }
+    tidemark::db::Session session;
+    tidemark::db::Database database{session};
+    tidemark::db::Table table{database, tidemark::script_table::componentName};
 };
 
 // What the main window does when it is shown: open SE3 through SEName, list the engines' names.
@@ -94,7 +119,7 @@ int openAndListNames(tidemark::db::Session& session, const std::filesystem::path
 }
 
 void BM_OpenScriptTableAndListNames_NewSession(benchmark::State& state) {
-    static const ScriptTableFolder folder;
+    const ScriptTableFolder& folder = folderOf(engineCount);
     for (auto _ : state) {
         // A new session derives the key from the password, as the program's start does.
         tidemark::db::Session session;
@@ -105,7 +130,7 @@ void BM_OpenScriptTableAndListNames_NewSession(benchmark::State& state) {
 }
 
 void BM_OpenScriptTableAndListNames_KnownKey(benchmark::State& state) {
-    static const ScriptTableFolder folder;
+    const ScriptTableFolder& folder = folderOf(engineCount);
     tidemark::db::Session session;
     session.addPassword(password);
     for (auto _ : state)
@@ -113,7 +138,66 @@ void BM_OpenScriptTableAndListNames_KnownKey(benchmark::State& state) {
             state.SkipWithError("not every engine was listed");
 }
 
+// What the poll does for each chosen engine: find its record by name and copy the script. The
+// cost must not grow with the table (2,000 against 20,000 engines).
+void BM_FindKeyAndCopyRecord(benchmark::State& state) {
+    using namespace tidemark;
+    const int count = static_cast<int>(state.range(0));
+    OpenScriptTable open(count);
+    db::Table& table = open.table;
+    SE3Record record;
+    text::LineList templates, anchors;
+    unsigned long long step = 0;
+    for (auto _ : state) {
+        const std::string name = "Engine " + std::to_string((step++ * 7919) % count);
+        if (!table.findKey(name)) {
+            state.SkipWithError("an engine was not found");
+            break;
+        }
+        CopyScriptRecord(table, record, templates, anchors);
+        benchmark::DoNotOptimize(record.Name.data());
+    }
+}
+
+// Walking every record of a 20,000-engine table through the table component, reading each whole
+// record, beside one SQL query reading the same rows in the same run.
+void BM_WalkRecordsAgainstOneQuery(benchmark::State& state) {
+    using namespace tidemark;
+    OpenScriptTable open(largeEngineCount);
+    db::Table& table = open.table;
+    double walkSeconds = 0, querySeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        int walked = 0;
+        for (table.first(); !table.eof(); table.next())
+            walked += !table.fieldByName("Name").asString().empty();
+        walkSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        start = std::chrono::steady_clock::now();
+        db::Query query(open.database, "WalkQuery");
+        query.setSQL("SELECT * FROM SE3 ORDER BY Name");
+        query.open();
+        int read = 0;
+        for (; !query.eof(); query.next())
+            read += !query.fieldByName("Name").asString().empty();
+        querySeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (walked != largeEngineCount || read != largeEngineCount)
+            state.SkipWithError("not every record was read");
+    }
+    const auto rounds = static_cast<double>(state.iterations());
+    state.counters["walk_ms"] = 1000 * walkSeconds / rounds;
+    state.counters["query_ms"] = 1000 * querySeconds / rounds;
+    state.counters["x_query"] = walkSeconds / querySeconds;
+}
+
 BENCHMARK(BM_OpenScriptTableAndListNames_NewSession)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenScriptTableAndListNames_KnownKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindKeyAndCopyRecord)
+    ->Arg(engineCount)
+    ->Arg(largeEngineCount)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkRecordsAgainstOneQuery)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/poll/HttpPollNetwork.h"
 #include "engine/poll/PollRun.h"
 #include "engine/results/ResultsSort.h"
+#include "engine/script/ScriptTable.h"
 #include "engine/text/ShortDate.h"
 #include "mainwindow/DepthSpinEdit.h"
 #include "mainwindow/DialUp.h"
@@ -462,7 +463,7 @@ void TTidemarkForm::EnsureScriptTable() {
             return;
         hintHandlerAttached_ = false;
         {
-            TRemoteUpdateForm update(this);
+            TRemoteUpdateForm update(script_table::definition(), this);
             connect(&update, &TRemoteUpdateForm::helpRequested, this,
                     &TTidemarkForm::helpRequested);
             update.AutoRun = true;
@@ -764,7 +765,7 @@ void TTidemarkForm::runModal(const std::function<void()>& showWindow) {
 
 void TTidemarkForm::JvXPButton3Click() {
     runModal([this] {
-        TRemoteUpdateForm update(this);
+        TRemoteUpdateForm update(script_table::definition(), this);
         connect(&update, &TRemoteUpdateForm::helpRequested, this, &TTidemarkForm::helpRequested);
         update.AutoRun = false;
         update.exec();

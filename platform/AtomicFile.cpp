@@ -1,12 +1,15 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Temporaries.h"
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,27 +42,94 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
+std::string randomSuffix() {
+    static std::mt19937_64 random{std::random_device{}()};
+    constexpr std::string_view letters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix(8, ' ');
+    for (char& c : suffix)
+        c = letters[random() % letters.size()];
+    return suffix;
+}
+
+// The new content is written to a file that has no name until it is complete, so a process
+// killed while writing leaves nothing behind. It gets a name (ours, under its lock) only for the
+// moment before the rename. Where the file system cannot do that, a named locked file is used, and
+// removeStaleTemporaries clears what a killed writer left of it.
+class NewContent final {
+public:
+    NewContent(const std::filesystem::path& folder, const std::string& prefix)
+        : folder_(folder.empty() ? "." : folder), prefix_(prefix) {
+        if (::access("/proc/self/fd", X_OK) == 0) {
+            fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            if (fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0)
+                return;
+            if (fd_ >= 0)
+                ::close(fd_);
+        }
+        fd_ = createLockedFile(folder_, prefix_, name_);
+    }
+    ~NewContent() {
+        if (!name_.empty() && !moved_)
+            ::unlink(name_.c_str());
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    NewContent(const NewContent&) = delete;
+    NewContent& operator=(const NewContent&) = delete;
+
+    int fd() const { return fd_; }
+
+    // Moves the complete content over `path`; false with errno set when it cannot.
+    bool replace(const std::filesystem::path& path) {
+        if (name_.empty() && !giveName())
+            return false;
+        if (::rename(name_.c_str(), path.c_str()) != 0)
+            return false;
+        moved_ = true;
+        return true;
+    }
+
+private:
+    bool giveName() {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = (folder_ / (prefix_ + randomSuffix())).string();
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                name_ = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    std::filesystem::path folder_;
+    std::string prefix_;
+    std::string name_;
+    int fd_ = -1;
+    bool moved_ = false;
+};
+
 } // namespace
 
+std::string atomicWritePrefix(const std::filesystem::path& path) {
+    return path.filename().string() + ".tmp-";
+}
+
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::string temp = path.string() + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    const std::string prefix = atomicWritePrefix(path);
+    removeStaleTemporaries(path.parent_path(), prefix);
+    NewContent content(path.parent_path(), prefix);
+    if (content.fd() < 0)
         failWrite(path, errno);
-    // mkstemp makes the file private; a replaced file keeps its mode, a new one gets the usual one.
+    // A replaced file keeps its mode, a new one gets the usual one.
     struct stat existing {};
     const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    const bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 || !ok) {
-        ::unlink(temp.c_str());
-        failWrite(path, ok ? errno : writeError);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temp.c_str());
-        failWrite(path, renameError);
-    }
+    if (::fchmod(content.fd(), mode) != 0 || !writeAll(content.fd(), bytes) ||
+        ::fsync(content.fd()) != 0 || !content.replace(path))
+        failWrite(path, errno);
     syncFolder(path.parent_path());
 }
 

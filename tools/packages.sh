@@ -3,10 +3,13 @@
 TIDEMARK_PACKAGES=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev libgl-dev
-  libsqlite3-dev libsodium-dev libzip-dev zip nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libsodium-dev libzip-dev zip nlohmann-json3-dev libpsl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
   clang clang-format libclang-rt-14-dev
   python3 python3-pyftpdlib dbus-daemon
+  libxlsxwriter-dev libshp-dev pxlib-dev libreadstat-dev readstat
+  python3-openpyxl python3-xlrd python3-docx python3-dbfread
+  libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils file
   nginx-light curl
   fonts-dejavu-core fonts-liberation2 poppler-utils
 )

@@ -169,8 +169,12 @@ elif command -v xvfb-run >/dev/null; then
   echo "The poll a user would run: every demo engine, the term \"$term\", the site $site, depth 60,"
   echo "with the scripts the update server holds (tidemark-poll-console runs the program's poll)."
   sed "s|^\"DataFolder\"=.*|\"DataFolder\"=\"$demo/table/\"|" "$demo/hklm.reg" >"$demo/console.reg"
-  TIDEMARK_HKLM="$demo/console.reg" "$OLDPWD/build/tools/tidemark-poll-console" \
-    --term "$term" --url "$site" --depth 60
+  if ! TIDEMARK_HKLM="$demo/console.reg" "$OLDPWD/build/tools/tidemark-poll-console" \
+    --term "$term" --url "$site" --depth 60; then
+    echo "The console poll failed. Its settings come from the hive $demo/console.reg, which this"
+    echo "demo wrote above; an installation makes its hive with: tidemark-regimport FILE.reg"
+    exit 1
+  fi
 else
   echo "No display (DISPLAY or WAYLAND_DISPLAY is not set) and no xvfb-run, so Tidemark is not"
   echo "started. Run this script on a desktop, or install xvfb and run it again."

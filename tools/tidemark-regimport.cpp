@@ -28,8 +28,10 @@ struct Options {
     std::vector<std::string> files;
 };
 
+constexpr const char* usageText = "usage: tidemark-regimport [--hive HIVE] FILE.reg...\n";
+
 [[noreturn]] void usage() {
-    std::cerr << "usage: tidemark-regimport [--hive HIVE] FILE.reg...\n";
+    std::cerr << usageText;
     std::exit(2);
 }
 
@@ -37,6 +39,10 @@ Options parseArguments(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::cout << usageText;
+            std::exit(0);
+        }
         if (argument == "--hive" && i + 1 < argc)
             options.hive = argv[++i];
         else if (argument.starts_with("--"))

@@ -1,11 +1,13 @@
 #include "RemoteUpdateRun.h"
 
 #include "platform/Conversion.h"
+#include "update/NewTableCheck.h"
 #include "update/TableArchiveExtractor.h"
 #include "update/UpdateProgress.h"
 
 #include <exception>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace tidemark::update {
@@ -28,8 +30,9 @@ constexpr const char* listedArchive = "SE3DAT.ZIP";
 
 } // namespace
 
-RemoteUpdateRun::RemoteUpdateRun(UpdateWindow& window, FtpSession& ftp)
-    : window_(window), IdFTP1(ftp) {
+RemoteUpdateRun::RemoteUpdateRun(UpdateWindow& window, FtpSession& ftp, db::TableDef scriptTable)
+    : window_(window), IdFTP1(ftp), scriptTable_(std::move(scriptTable)),
+      memberSizeLimit_(maxExtractedMemberSize) {
     IdFTP1.setOnWork([this](WorkMode mode, long long count) { IdFTP1Work(mode, count); });
 }
 
@@ -142,19 +145,37 @@ void RemoteUpdateRun::download(const char* archive) {
 
 // The marker is stored only once the three table files are in place: stored earlier, a failed
 // extraction would make every later run report the scripts as current and never fetch them again.
+// For the same reason a table that would not open, or not as the script table, is no update.
 void RemoteUpdateRun::installTables(const std::string& entry) {
     addMemoLine("Decompressing new data");
     std::vector<ArchiveMember> members;
     for (const TableArchive& table : tableArchives)
         members.push_back({inDataFolder(table.archive), table.member});
+    ExtractOptions options;
+    options.memberSizeLimit = memberSizeLimit_;
+    options.check = [this](const std::filesystem::path& extracted) {
+        checkExtractedTable(extracted.string());
+    };
     try {
-        extractTogether(members, DataFolder);
+        extractTogether(members, DataFolder, options);
     } catch (const EExtractError& error) {
         window_.showWarning(error.message());
         addMemoLine("Decompressing FAILED " + error.message());
         return;
     }
     WriteMachineString(NetworkKey, "FTPLastSE3", entry);
+}
+
+void RemoteUpdateRun::checkExtractedTable(const std::string& folder) const {
+    std::string password;
+    try {
+        Registry registry;
+        registry.OpenKey(FileLocationsKey);
+        password = registry.ReadString("TablePassword");
+    } catch (const Exception& error) {
+        throw EExtractError(error.message());
+    }
+    checkNewTable(folder, scriptTable_, password);
 }
 
 void RemoteUpdateRun::reportFailure(const std::string& message) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/registry/Registry.h"
+#include "platform/tables/DatabaseTypes.h"
 #include "update/FtpSession.h"
 #include "update/UpdateWindow.h"
 
+#include <cstdint>
 #include <string>
 
 namespace tidemark::update {
@@ -21,14 +23,20 @@ struct SocksInfo {
 // settings, asks the update server for the listing line of the script table's record archive,
 // and when that line differs from the one stored at the last update, downloads the three table
 // archives, unpacks the table files into the data folder and stores the new line. Everything is
-// reported through the window.
+// reported through the window. New table files replace the old ones only when they open with the
+// table password (`TablePassword` under File Locations) and hold the script table's structure,
+// which the caller hands in, as this folder does not know the script table itself.
 class RemoteUpdateRun final {
 public:
     static constexpr const char* FileLocationsKey = "Software\\Veltrami\\File Locations";
     static constexpr const char* NetworkKey = "Software\\Veltrami\\Network";
 
-    // `ftp` is the window's FTP client; its progress events go to IdFTP1Work.
-    RemoteUpdateRun(UpdateWindow& window, FtpSession& ftp);
+    // `ftp` is the window's FTP client; its progress events go to IdFTP1Work. `scriptTable` is the
+    // structure new table files must have.
+    RemoteUpdateRun(UpdateWindow& window, FtpSession& ftp, db::TableDef scriptTable);
+
+    // The most bytes one table file may unpack to (maxExtractedMemberSize unless changed).
+    void setMemberSizeLimit(std::uint64_t limit) { memberSizeLimit_ = limit; }
 
     // The run. An error in reading the settings or in quitting leaves it (for the application's
     // exception display) after the window's buttons and cursor have been restored.
@@ -58,6 +66,7 @@ private:
     void downloadArchives();
     void download(const char* archive);
     void installTables(const std::string& entry);
+    void checkExtractedTable(const std::string& folder) const;
     void reportFailure(const std::string& message);
     void disconnect();
     void restoreWindow();
@@ -70,6 +79,8 @@ private:
     int TransferSize = 0;
     std::string DataFolder;
     std::string ExeFolder;
+    db::TableDef scriptTable_;
+    std::uint64_t memberSizeLimit_;
 };
 
 } // namespace tidemark::update

@@ -39,11 +39,12 @@ QPushButton* makeButton(const QString& caption, const char* name, int left, QWid
 
 } // namespace
 
-TRemoteUpdateForm::TRemoteUpdateForm(QWidget* owner)
+TRemoteUpdateForm::TRemoteUpdateForm(db::TableDef scriptTable, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      IdAntiFreeze1([] { QCoreApplication::processEvents(QEventLoop::AllEvents); }) {
+      IdAntiFreeze1([] { QCoreApplication::processEvents(QEventLoop::AllEvents); }),
+      run_(*this, IdFTP1, std::move(scriptTable)) {
     setObjectName(QStringLiteral("RemoteUpdateForm"));
     setWindowTitle(QStringLiteral("Remote Script Update"));
     setFixedSize(kClientWidth, kClientHeight);

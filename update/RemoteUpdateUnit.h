@@ -25,7 +25,8 @@ public:
     static constexpr const char* HelpFile = "VELTRAMI.HLP";
     static constexpr int Timer1Interval = 2000;
 
-    explicit TRemoteUpdateForm(QWidget* owner = nullptr);
+    // `scriptTable` is the structure that new table files must have before they replace the old.
+    explicit TRemoteUpdateForm(db::TableDef scriptTable, QWidget* owner = nullptr);
     ~TRemoteUpdateForm() override;
 
     // Set before the window is shown, for the unattended mode.
@@ -79,7 +80,7 @@ private:
     // Keeps the windows processing their events while the FTP client blocks, for as long as this
     // window exists; the hook that was in force before comes back with its destruction.
     net::ScopedIdleHook IdAntiFreeze1;
-    update::RemoteUpdateRun run_{*this, IdFTP1};
+    update::RemoteUpdateRun run_;
     QTimer* Timer1;
     QTextEdit* Memo1;
     QPushButton* JvXPButton1;

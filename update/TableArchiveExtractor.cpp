@@ -1,8 +1,9 @@
 #include "TableArchiveExtractor.h"
 
+#include "platform/Temporaries.h"
+
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -17,35 +18,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Where the members are extracted before they replace the table files.
+constexpr const char* stagingPrefix = ".tidemark-extract-";
+
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
 
+struct ZipFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
 std::string failureText(const ArchiveMember& member, const std::string& reason) {
     return "Cannot extract " + member.memberName + " from " + member.archivePath + ": " + reason;
 }
 
-// A file beside its destination that is removed again unless it was moved into place.
-class TemporaryFile final {
+std::string tooLarge(const ArchiveMember& member, std::uint64_t limit) {
+    return failureText(member, "the file is larger than " + std::to_string(limit) + " bytes");
+}
+
+class OutputFile final {
 public:
-    TemporaryFile(const fs::path& folder, const std::string& name) {
-        std::string pattern = (folder / ("." + name + ".XXXXXX")).string();
-        fd_ = ::mkstemp(pattern.data());
+    explicit OutputFile(const fs::path& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ < 0)
-            throw EExtractError("Cannot create a file in " + folder.string() + ": " +
-                                std::strerror(errno));
-        path_ = pattern;
-        destination_ = folder / name;
+            fail();
     }
-    ~TemporaryFile() {
+    ~OutputFile() {
         if (fd_ >= 0)
             ::close(fd_);
-        if (!moved_)
-            ::unlink(path_.c_str());
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
     void write(const char* bytes, std::size_t size) {
         while (size > 0) {
@@ -53,34 +58,29 @@ public:
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
-                throw EExtractError("Cannot write " + path_ + ": " + std::strerror(errno));
+                fail();
             bytes += written;
             size -= static_cast<std::size_t>(written);
         }
     }
-    // Flushed to disk and closed, ready to be moved.
-    void finish() {
-        // mkstemp makes the file private; the table file keeps the permissions it had.
+    // Flushed to disk and closed, with the mode of the file it will replace.
+    void finish(const fs::path& destination) {
         struct stat old {};
-        ::fchmod(fd_, ::stat(destination_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-        if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-            fd_ = -1;
-            throw EExtractError("Cannot write " + path_ + ": " + std::strerror(errno));
-        }
+        ::fchmod(fd_, ::stat(destination.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+        const bool synced = ::fsync(fd_) == 0;
+        const bool closed = ::close(fd_) == 0;
         fd_ = -1;
-    }
-    void moveIntoPlace() {
-        if (::rename(path_.c_str(), destination_.c_str()) != 0)
-            throw EExtractError("Cannot replace " + destination_.string() + ": " +
-                                std::strerror(errno));
-        moved_ = true;
+        if (!synced || !closed)
+            fail();
     }
 
 private:
+    [[noreturn]] void fail() const {
+        throw EExtractError("Cannot write " + path_.string() + ": " + std::strerror(errno));
+    }
+
+    fs::path path_;
     int fd_ = -1;
-    std::string path_;
-    fs::path destination_;
-    bool moved_ = false;
 };
 
 ZipArchive openArchive(const ArchiveMember& member) {
@@ -96,7 +96,7 @@ ZipArchive openArchive(const ArchiveMember& member) {
     return ZipArchive(archive);
 }
 
-zip_stat_t memberStat(zip_t* archive, const ArchiveMember& member) {
+zip_stat_t memberStat(zip_t* archive, const ArchiveMember& member, std::uint64_t limit) {
     const zip_int64_t index = zip_name_locate(archive, member.memberName.c_str(), ZIP_FL_NOCASE);
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -104,31 +104,35 @@ zip_stat_t memberStat(zip_t* archive, const ArchiveMember& member) {
         throw EExtractError(failureText(member, "the archive holds no such file"));
     if (!zip_compression_method_supported(stat.comp_method, 0))
         throw EExtractError(failureText(member, "its compression method is not supported"));
+    if ((stat.valid & ZIP_STAT_SIZE) == 0)
+        throw EExtractError(failureText(member, "the file in the archive is damaged"));
+    if (stat.size > limit)
+        throw EExtractError(tooLarge(member, limit));
     return stat;
 }
 
-// Copies the member into `out`; libzip checks the checksum when the last byte has been read.
+// Copies the member into `out`; libzip checks the checksum when the last byte has been read. The
+// bytes are counted as they come, so a member that unpacks to more than it declares stops at the
+// limit all the same.
 void copyMember(zip_t* archive, const zip_stat_t& stat, const ArchiveMember& member,
-                TemporaryFile& out) {
-    zip_file_t* file = zip_fopen_index(archive, stat.index, 0);
+                std::uint64_t limit, OutputFile& out) {
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, stat.index, 0));
     if (file == nullptr)
         throw EExtractError(failureText(member, zip_strerror(archive)));
     std::vector<char> buffer(65536);
     zip_uint64_t total = 0;
     for (;;) {
-        const zip_int64_t read = zip_fread(file, buffer.data(), buffer.size());
-        if (read < 0) {
-            const std::string reason = zip_file_strerror(file);
-            zip_fclose(file);
-            throw EExtractError(failureText(member, reason));
-        }
+        const zip_int64_t read = zip_fread(file.get(), buffer.data(), buffer.size());
+        if (read < 0)
+            throw EExtractError(failureText(member, zip_file_strerror(file.get())));
         if (read == 0)
             break;
-        out.write(buffer.data(), static_cast<std::size_t>(read));
         total += static_cast<zip_uint64_t>(read);
+        if (total > limit)
+            throw EExtractError(tooLarge(member, limit));
+        out.write(buffer.data(), static_cast<std::size_t>(read));
     }
-    const int closed = zip_fclose(file);
-    if (closed != 0 || total != stat.size)
+    if (zip_fclose(file.release()) != 0 || total != stat.size)
         throw EExtractError(failureText(member, "the file in the archive is damaged"));
 }
 
@@ -142,18 +146,30 @@ void syncFolder(const fs::path& folder) {
 
 } // namespace
 
-void extractTogether(const std::vector<ArchiveMember>& members, const std::string& folder) {
+void extractTogether(const std::vector<ArchiveMember>& members, const std::string& folder,
+                     const ExtractOptions& options) {
     const fs::path destination = folder.empty() ? fs::path(".") : fs::path(folder);
-    std::vector<std::unique_ptr<TemporaryFile>> extracted;
+    removeStaleTemporaries(destination, stagingPrefix);
+    std::unique_ptr<TemporaryFolder> staging;
+    try {
+        staging = std::make_unique<TemporaryFolder>(destination, stagingPrefix);
+    } catch (const EFileError& error) {
+        throw EExtractError(error.message());
+    }
     for (const ArchiveMember& member : members) {
         const ZipArchive archive = openArchive(member);
-        const zip_stat_t stat = memberStat(archive.get(), member);
-        extracted.push_back(std::make_unique<TemporaryFile>(destination, member.memberName));
-        copyMember(archive.get(), stat, member, *extracted.back());
-        extracted.back()->finish();
+        const zip_stat_t stat = memberStat(archive.get(), member, options.memberSizeLimit);
+        OutputFile out(staging->path() / member.memberName);
+        copyMember(archive.get(), stat, member, options.memberSizeLimit, out);
+        out.finish(destination / member.memberName);
     }
-    for (const auto& file : extracted)
-        file->moveIntoPlace();
+    if (options.check)
+        options.check(staging->path());
+    for (const ArchiveMember& member : members) {
+        const fs::path target = destination / member.memberName;
+        if (::rename((staging->path() / member.memberName).c_str(), target.c_str()) != 0)
+            throw EExtractError("Cannot replace " + target.string() + ": " + std::strerror(errno));
+    }
     syncFolder(destination);
 }
 

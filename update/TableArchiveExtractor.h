@@ -2,6 +2,9 @@
 
 #include "platform/Exceptions.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,17 +18,31 @@ struct ArchiveMember {
 };
 
 // An archive that cannot be opened, a missing member, a compression method that is not handled,
-// a checksum that does not match, or a file that cannot be written.
+// a checksum that does not match, a member larger than allowed, a file that cannot be written, or
+// extracted files that the caller's check refuses.
 class EExtractError final : public Exception {
 public:
     using Exception::Exception;
 };
 
-// Extracts every member into `folder` (the current folder when empty) as one step: each member
-// goes to a temporary file beside its destination and is checked whole (size and checksum); only
-// when all of them extracted are the temporary files moved over the destination files. On any
+// Far above any real script table file, and far below what a hostile archive could unpack to.
+inline constexpr std::uint64_t maxExtractedMemberSize = std::uint64_t{1} << 30; // 1 GiB
+
+struct ExtractOptions {
+    // A member that declares or unpacks to more bytes than this fails the extraction.
+    std::uint64_t memberSizeLimit = maxExtractedMemberSize;
+    // Called with the folder that holds every extracted member under its own name, before any of
+    // them replaces its destination; raises EExtractError to refuse them.
+    std::function<void(const std::filesystem::path& extracted)> check;
+};
+
+// Extracts every member into `folder` (the current folder when empty) as one step: the members go
+// to a private temporary folder inside it and are checked whole (size, checksum, then
+// `options.check`); only when all of them passed are they moved over the destination files. On any
 // failure it raises EExtractError and every destination file stays as it was, so a bad archive
-// never leaves a table of mixed versions.
-void extractTogether(const std::vector<ArchiveMember>& members, const std::string& folder);
+// never leaves a table of mixed versions; nothing extracted is left behind, also after a crash
+// (the next extraction into the folder clears it).
+void extractTogether(const std::vector<ArchiveMember>& members, const std::string& folder,
+                     const ExtractOptions& options = {});
 
 } // namespace tidemark::update

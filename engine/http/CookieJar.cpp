@@ -2,6 +2,7 @@
 
 #include "engine/http/CookieDate.h"
 #include "engine/http/HeaderText.h"
+#include "engine/http/PublicSuffix.h"
 #include "engine/text/Text.h"
 
 #include <algorithm>
@@ -129,10 +130,15 @@ void CookieJar::store(std::string_view headerValue, std::string_view host, std::
                                                             : headerValue.substr(semicolon + 1),
                         now);
     const std::string requestHost = text::lowerCased(host);
-    const bool bareName = attributes.domain && attributes.domain->find('.') == std::string::npos;
-    if (attributes.domain && !(bareName && *attributes.domain == requestHost)) {
-        // A Domain must cover the host that sets it, and must be more than a bare top-level name.
-        if (bareName || !domainMatches(requestHost, *attributes.domain))
+    // A Domain that is a bare top-level name or a public suffix ("co.uk") would reach every site
+    // registered under it: such a cookie stays with its own host when that host is the suffix
+    // itself, and is ignored otherwise (RFC 6265, 5.3 step 5).
+    const bool suffixOnly =
+        attributes.domain &&
+        (attributes.domain->find('.') == std::string::npos || isPublicSuffix(*attributes.domain));
+    if (attributes.domain && !(suffixOnly && *attributes.domain == requestHost)) {
+        // A Domain must cover the host that sets it.
+        if (suffixOnly || !domainMatches(requestHost, *attributes.domain))
             return;
         cookie.domain = *attributes.domain;
         cookie.hostOnly = false;

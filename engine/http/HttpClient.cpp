@@ -5,6 +5,7 @@
 #include "engine/text/Text.h"
 #include "platform/net/NetErrors.h"
 #include "platform/net/TcpConnection.h"
+#include "platform/net/WaitDeadline.h"
 
 namespace tidemark::http {
 
@@ -63,8 +64,13 @@ std::string HttpClient::Get(const std::string& url) {
             Url request = resolve(target);
             const int port = portFor(request);
             request.port = port;
-            if (text::lowerCased(request.scheme) == "https")
+            const std::string scheme = text::lowerCased(request.scheme);
+            if (scheme == "https")
                 throw EIOHandlerNotValid();
+            // A page URL is fetched whatever its scheme; a server's redirect may lead only to
+            // HTTP, never make the client speak HTTP to a port meant for another protocol.
+            if (requests > 1 && scheme != "http")
+                throw EUnsupportedRedirect(request.scheme);
             const ResponseHead head = exchange(request, port);
             const std::string location = head.value("Location");
             if (isRedirect(head, location)) {
@@ -180,22 +186,35 @@ std::string HttpClient::readSuccessBody(const ResponseHead& head) {
 }
 
 void HttpClient::failWithStatus(const ResponseHead& head) {
-    discardBody(head, kErrorBodyTimeoutMs);
+    try {
+        discardBody(head, kErrorBodyTimeoutMs);
+    } catch (const net::EWaitAbandoned&) {
+        throw;
+    } catch (const Exception&) {
+        // The status decides the outcome; the body only closed the connection.
+    }
     throw EHttpProtocolError(head.statusCode, head.statusLine);
 }
 
-bool HttpClient::discardBody(const ResponseHead& head, int timeoutMs) {
+void HttpClient::discardBody(const ResponseHead& head, int timeoutMs) {
     reader_->setTimeout(timeoutMs);
-    std::string dropped;
     try {
-        const bool endedWithClose = readBody(*reader_, head, dropped);
+        const bool endedWithClose = skipBody(*reader_, head);
         reader_->setTimeout(settings_.readTimeout);
         finishAnswer(head, endedWithClose);
-        return true;
-    } catch (const Exception&) {
-        // The answer itself decides the outcome; the connection is simply not reused.
+    } catch (const EAnswerTooLarge&) {
         disconnect();
-        return false;
+        throw;
+    } catch (const EInvalidContentLength&) {
+        disconnect();
+        throw;
+    } catch (const net::EWaitAbandoned&) {
+        disconnect();
+        throw;
+    } catch (const Exception&) {
+        // A body that stalls or breaks off leaves the answer as it was; the connection is simply
+        // not reused.
+        disconnect();
     }
 }
 

@@ -32,10 +32,14 @@ public:
     const HttpSettings& settings() const { return settings_; }
 
     // Fetches `url` (absolute, or relative to the previous request) and returns the body of the
-    // answer as 8-bit text. Follows redirects as the settings allow; the empty text when the limit
-    // of redirects is reached. Raises the socket errors, "Read Timeout", "Connection Closed
-    // Gracefully.", "Max line length exceeded.", the status line of an error answer (as
-    // EHttpProtocolError), "Undefined situation" and "IOHandler value is not valid".
+    // answer as 8-bit text. Follows redirects to HTTP as the settings allow; the empty text when
+    // the limit of redirects is reached. Raises the socket errors, "Read Timeout", "Connection
+    // Closed Gracefully.", "Max line length exceeded.", the status line of an error answer (as
+    // EHttpProtocolError), "Undefined situation", "IOHandler value is not valid", an answer past
+    // the client's bounds (EAnswerTooLarge), a Content-Length that is no number
+    // (EInvalidContentLength), a redirect to another scheme (EUnsupportedRedirect), and
+    // EWaitAbandoned once the thread's wait deadline has passed. Every failure but an error
+    // status closes the connection.
     std::string Get(const std::string& url);
 
     // The request most recently sent (its port filled in); none before the first.
@@ -52,9 +56,12 @@ private:
     Url resolve(const std::string& url) const;
     int portFor(const Url& url) const;
     std::string readSuccessBody(const ResponseHead& head);
+    // Drops the body of an error answer and raises the status error.
     [[noreturn]] void failWithStatus(const ResponseHead& head);
-    // Reads and drops a body with `timeoutMs` for each wait; false when that failed.
-    bool discardBody(const ResponseHead& head, int timeoutMs);
+    // Reads a body without keeping it, each wait at most `timeoutMs`. A body that stalls or breaks
+    // off only closes the connection; one past the bounds, or of unknown length, closes it and
+    // raises.
+    void discardBody(const ResponseHead& head, int timeoutMs);
     // Closes the connection unless the answer allows the next request on it.
     void finishAnswer(const ResponseHead& head, bool endedWithClose);
     void storeCookies(const ResponseHead& head, const Url& url);

@@ -24,6 +24,26 @@ public:
     EUndefinedSituation() : Exception("Undefined situation") {}
 };
 
+// An answer past the bounds the client holds every answer to (a head too long or of too many
+// lines, a body too large), so a hostile server cannot make it hold without limit.
+class EAnswerTooLarge final : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A Content-Length header that is not a decimal number, or one too large for any number: where the
+// body ends cannot be known.
+class EInvalidContentLength final : public Exception {
+public:
+    explicit EInvalidContentLength(const std::string& value);
+};
+
+// A redirect to a scheme the client does not speak (the client speaks only HTTP).
+class EUnsupportedRedirect final : public Exception {
+public:
+    explicit EUnsupportedRedirect(const std::string& scheme);
+};
+
 // An "https" URL: the client has no SSL layer.
 class EIOHandlerNotValid final : public Exception {
 public:

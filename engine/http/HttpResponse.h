@@ -4,7 +4,9 @@
 #include "platform/net/BufferedReader.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,13 @@ namespace tidemark::http {
 
 // The longest status or header line the client accepts.
 constexpr std::size_t kMaxLineLength = 16384;
+// The bounds on one answer, far above any real search result page, so that a server sending
+// endless headers, cookies or bodies cannot make the client hold without limit. The head's bounds
+// count every line of it, skipped 100 answers and line ends included; the body's counts its bytes
+// on the wire, chunk lines included.
+constexpr std::size_t kMaxHeadBytes = 256 * 1024;
+constexpr std::size_t kMaxHeadLines = 1000;
+constexpr std::size_t kMaxBodyBytes = 32 * 1024 * 1024;
 
 struct HttpHeader {
     std::string name;
@@ -36,15 +45,23 @@ struct ResponseHead {
 int parseStatusCode(std::string_view statusLine);
 
 // Reads one status line and its header lines up to the empty line. Answers with status 100 are
-// skipped; `onHead` sees every head read, the skipped ones included.
+// skipped; `onHead` sees every head read, the skipped ones included. Raises EAnswerTooLarge past
+// kMaxHeadBytes or kMaxHeadLines.
 ResponseHead readResponseHead(net::BufferedReader& reader,
                               const std::function<void(const ResponseHead&)>& onHead = {});
 
+// The body length that `head` announces; none without a Content-Length header. Raises
+// EInvalidContentLength when its value is not a decimal number that fits in 64 bits.
+std::optional<std::uint64_t> announcedLength(const ResponseHead& head);
+
 // Reads the body that follows `head`: by a positive Content-Length (shorter when the peer closes
 // first), else chunked when Transfer-Encoding says so, else up to the close when there is no
-// Content-Length; nothing for status 204 or a Content-Length that is not positive. Returns true
-// when the body ended with the peer's close.
+// Content-Length; nothing for status 204 or a Content-Length of 0. Returns true when the body
+// ended with the peer's close. Raises EInvalidContentLength as announcedLength does, and
+// EAnswerTooLarge for a body past kMaxBodyBytes (at once when its Content-Length says so).
 bool readBody(net::BufferedReader& reader, const ResponseHead& head, std::string& out);
+// Reads the body that follows `head` as readBody does, without keeping it.
+bool skipBody(net::BufferedReader& reader, const ResponseHead& head);
 
 // Whether the connection may carry the next request after this answer.
 bool allowsKeepAlive(const ResponseHead& head, ProtocolVersion version);

@@ -3,8 +3,9 @@
 #include "engine/pages/ResultSeparator.h"
 #include "engine/text/Text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
-#include <map>
 #include <vector>
 
 namespace tidemark::marking {
@@ -44,6 +45,16 @@ std::size_t findFrom(std::string_view haystack, std::string_view needle, std::si
                           : static_cast<const char*>(hit) - haystack.data();
 }
 
+// The length of the decimal text of `number`, sign included.
+std::size_t decimalLength(long long number) {
+    std::size_t length = number < 0 ? 2 : 1;
+    for (unsigned long long rest = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
+                                              : static_cast<unsigned long long>(number);
+         rest >= 10; rest /= 10)
+        ++length;
+    return length;
+}
+
 void cutHead(std::string& page) {
     const std::size_t first = text::firstPos(ResultSeparator, page);
     if (first > 1)
@@ -67,18 +78,36 @@ public:
 
 private:
     bool isFree(std::size_t start, std::size_t end) const;
-    void mark(std::size_t start, std::size_t end) { marked_.emplace(start, end); }
+    void mark(std::size_t start, std::size_t end);
+    using Stretch = std::pair<std::size_t, std::size_t>; // start, end (exclusive), 0-based
+    std::vector<Stretch>::const_iterator firstFrom(std::size_t start) const;
     std::vector<std::size_t> numberedSites(const MarkerShape& shape) const;
-    bool numberAt(std::size_t site, const MarkerShape& shape, std::string_view digits) const;
+    template <typename Take>
+    void ordinalsAt(std::size_t site, const MarkerShape& shape, Take take) const;
     std::size_t startOfKeptText(std::string& out) const;
 
     std::string_view page_;
     std::string_view searchable_;
-    std::map<std::size_t, std::size_t> marked_; // start -> end (exclusive), 0-based
+    // Sorted by start. Results are mostly marked in page order, so a new stretch mostly goes last.
+    std::vector<Stretch> marked_;
 };
 
+std::vector<MarkedStretches::Stretch>::const_iterator
+MarkedStretches::firstFrom(std::size_t start) const {
+    return std::lower_bound(
+        marked_.begin(), marked_.end(), start,
+        [](const Stretch& stretch, std::size_t at) { return stretch.first < at; });
+}
+
+void MarkedStretches::mark(std::size_t start, std::size_t end) {
+    if (marked_.empty() || marked_.back().first < start)
+        marked_.emplace_back(start, end);
+    else
+        marked_.insert(firstFrom(start), Stretch(start, end));
+}
+
 bool MarkedStretches::isFree(std::size_t start, std::size_t end) const {
-    auto next = marked_.lower_bound(start);
+    auto next = firstFrom(start);
     if (next != marked_.end() && next->first < end)
         return false;
     return next == marked_.begin() || std::prev(next)->second <= start;
@@ -100,38 +129,68 @@ std::vector<std::size_t> MarkedStretches::numberedSites(const MarkerShape& shape
     return sites;
 }
 
-bool MarkedStretches::numberAt(std::size_t site, const MarkerShape& shape,
-                               std::string_view digits) const {
+// Calls `take(ordinal)` for every ordinal whose marker stands at `site`: the text behind the prefix
+// starts with the ordinal's decimal text followed by the suffix. Mostly one ordinal; more only
+// when the suffix begins with a digit.
+template <typename Take>
+void MarkedStretches::ordinalsAt(std::size_t site, const MarkerShape& shape, Take take) const {
     const std::string_view rest = searchable_.substr(site + shape.prefix.size());
-    return rest.size() >= digits.size() + shape.suffix.size() && rest.starts_with(digits) &&
-           rest.substr(digits.size()).starts_with(shape.suffix);
+    constexpr std::size_t longestNumber = 20; // "-9223372036854775808"
+    for (std::size_t length = 1; length <= std::min(rest.size(), longestNumber); ++length) {
+        const char last = rest[length - 1];
+        if (!((last >= '0' && last <= '9') || (last == '-' && length == 1)))
+            return;
+        if (!rest.substr(length).starts_with(shape.suffix))
+            continue;
+        // Only the number's own spelling matches ("7", never "07", "-07" or "-0").
+        const bool negative = rest[0] == '-';
+        const std::size_t digits = length - (negative ? 1 : 0);
+        if (digits == 0 || (rest[negative ? 1 : 0] == '0' && (negative || digits > 1)))
+            continue;
+        long long ordinal = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + length, ordinal);
+        if (error == std::errc() && end == rest.data() + length)
+            take(ordinal);
+    }
 }
 
-// Ordinal after ordinal, the first free place that holds the marker; the marking stops at the
-// first ordinal that has none. Places that overlap a marked stretch stay taken for every later,
-// never shorter, marker and are dropped.
+// Ordinal after ordinal, the first free place in page order that holds the marker; the marking
+// stops at the first ordinal that has none. A place that overlaps a marked stretch stays taken, as
+// stretches are only ever added. Each place is listed under the ordinals it holds, so every
+// ordinal looks only at its own places and the whole marking is linear in the places.
 void MarkedStretches::markNumbered(const MarkerShape& shape, long long ordinal) {
-    std::vector<std::size_t> sites = numberedSites(shape);
-    for (;; ++ordinal) {
-        const std::string digits = std::to_string(ordinal);
-        const std::size_t length = shape.prefix.size() + digits.size() + shape.suffix.size();
+    const std::vector<std::size_t> sites = numberedSites(shape);
+    // Each mark takes a place, so no ordinal beyond this one can be reached.
+    const auto reachable = static_cast<long long>(sites.size());
+    std::vector<std::pair<std::size_t, std::size_t>> candidates; // (ordinal - first, site)
+    for (const std::size_t site : sites)
+        ordinalsAt(site, shape, [&](long long held) {
+            if (held >= ordinal && held - ordinal < reachable)
+                candidates.emplace_back(static_cast<std::size_t>(held - ordinal), site);
+        });
+    // Grouped by ordinal, keeping page order within each group.
+    std::vector<std::size_t> groupStart(sites.size() + 1, 0);
+    for (const auto& candidate : candidates)
+        ++groupStart[candidate.first + 1];
+    for (std::size_t i = 1; i < groupStart.size(); ++i)
+        groupStart[i] += groupStart[i - 1];
+    std::vector<std::size_t> grouped(candidates.size());
+    std::vector<std::size_t> fill(groupStart.begin(), groupStart.end() - 1);
+    for (const auto& [offset, site] : candidates)
+        grouped[fill[offset]++] = site;
+
+    for (std::size_t offset = 0; offset < sites.size(); ++offset) {
+        const std::size_t length = shape.prefix.size() +
+                                   decimalLength(ordinal + static_cast<long long>(offset)) +
+                                   shape.suffix.size();
         bool found = false;
-        std::size_t kept = 0;
-        std::size_t i = 0;
-        for (; i < sites.size() && !found; ++i) {
-            const std::size_t site = sites[i];
-            if (!isFree(site, site + length))
-                continue;
-            if (numberAt(site, shape, digits)) {
+        for (std::size_t i = groupStart[offset]; i < groupStart[offset + 1] && !found; ++i) {
+            const std::size_t site = grouped[i];
+            if (isFree(site, site + length)) {
                 mark(site, site + length);
                 found = true;
-            } else {
-                sites[kept++] = site;
             }
         }
-        for (; i < sites.size(); ++i)
-            sites[kept++] = sites[i];
-        sites.resize(kept);
         if (!found)
             return;
     }
@@ -166,7 +225,7 @@ std::string MarkedStretches::build(bool tagFirst) const {
         out += ResultSeparator;
     else
         cursor = startOfKeptText(out);
-    for (auto it = marked_.lower_bound(cursor); it != marked_.end(); ++it) {
+    for (auto it = firstFrom(cursor); it != marked_.end(); ++it) {
         out.append(page_.substr(cursor, it->first - cursor));
         out += InsertedSeparator;
         cursor = it->second;

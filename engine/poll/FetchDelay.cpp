@@ -27,7 +27,7 @@ int FetchDelayMillis(int delay, int delay2, long long seedSeconds) {
     return static_cast<int>(std::clamp<long long>(wait, 0, INT_MAX));
 }
 
-void PauseWithIdleHook(int millis) {
+void PauseWithIdleHook(int millis, const std::function<bool()>& endEarly) {
     if (millis <= 0)
         return;
     using Clock = std::chrono::steady_clock;
@@ -36,6 +36,8 @@ void PauseWithIdleHook(int millis) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
         std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(net::kIdleSliceMs)));
         net::runIdleHook();
+        if (endEarly && endEarly())
+            return;
     }
 }
 

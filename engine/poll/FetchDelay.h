@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace tidemark {
 
 // How long the run waits before a fetch, from the script's Delay and Delay2 (milliseconds): no
@@ -10,7 +12,8 @@ namespace tidemark {
 int FetchDelayMillis(int delay, int delay2, long long seedSeconds);
 
 // Waits `millis` milliseconds in short slices and runs the idle hook between them, so the window
-// stays painted during long waits. Nothing is waited for 0 or less.
-void PauseWithIdleHook(int millis);
+// stays painted during long waits. Nothing is waited for 0 or less. Ends early once `endEarly`
+// (when given) says so after a slice.
+void PauseWithIdleHook(int millis, const std::function<bool()>& endEarly = {});
 
 } // namespace tidemark

@@ -13,6 +13,7 @@ public:
         client.settings().userAgent = userAgent;
     }
     std::string Get(const std::string& url) override { return client.Get(url); }
+    int readTimeout() const override { return client.settings().readTimeout; }
 
     http::HttpClient client;
 };

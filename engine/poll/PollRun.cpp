@@ -6,6 +6,8 @@
 #include "engine/poll/FetchDelay.h"
 #include "engine/text/Text.h"
 #include "platform/Exceptions.h"
+#include "platform/net/IdleHook.h"
+#include "platform/net/WaitDeadline.h"
 
 #include <chrono>
 #include <cmath>
@@ -47,7 +49,10 @@ int ProgressPosition(int aPageLength, int searchDepth, int pageCounter) {
 
 PollRun::PollRun(PollWindow& window, PollNetwork& network)
     : window_(window), network_(network), members_(window.pollMembers()), state_(members_.state),
-      pause_(PauseWithIdleHook), seconds_(wallClockSeconds) {}
+      pause_([this](int millis) {
+          PauseWithIdleHook(millis, [this] { return window_.isClosing(); });
+      }),
+      seconds_(wallClockSeconds) {}
 
 void PollRun::run() {
     clearLists(state_);
@@ -135,7 +140,10 @@ void PollRun::pageLoop(PageClient& client) {
         if (window_.isClosing()) // the wait lets the window handle its events
             return;
         ++state_.PageCounter;
-        if (!fetchPage(client))
+        const FetchOutcome outcome = fetchPageWithinStop(client);
+        if (outcome == FetchOutcome::Abandoned)
+            return;
+        if (outcome == FetchOutcome::Failed)
             continue;
         if (window_.isClosing())
             return;
@@ -146,25 +154,60 @@ void PollRun::pageLoop(PageClient& client) {
     }
 }
 
-bool PollRun::fetchPage(PageClient& client) {
+// Stop and a closing window are served by the window's idle hook while the client waits. A server
+// that keeps sending a byte now and then never lets a read time out, so from the moment the user
+// gives up the fetch gets a deadline of its own: the read timeout after Stop, none after a close.
+PollRun::FetchOutcome PollRun::fetchPageWithinStop(PageClient& client) {
+    const net::ScopedWaitDeadline deadline;
+    const net::IdleHook windowHook = net::currentIdleHook();
+    const net::ScopedIdleHook hook([&] {
+        if (windowHook)
+            windowHook();
+        limitFetchAfterStop(client);
+    });
+    limitFetchAfterStop(client);
+    try {
+        return fetchPage(client);
+    } catch (const net::EWaitAbandoned&) {
+        // The user gave up on this page: no page, no failure, no caption.
+        --state_.PageCounter;
+        return FetchOutcome::Abandoned;
+    }
+}
+
+void PollRun::limitFetchAfterStop(const PageClient& client) {
+    const auto now = net::WaitClock::now();
+    if (window_.isClosing()) {
+        net::abandonWaitsAt(now);
+    } else if (members_.StopRequested) {
+        const int timeout = client.readTimeout();
+        const int grace = timeout > 0 ? timeout : StopGraceWithoutReadTimeoutMs;
+        // Only the first notice counts: an earlier deadline always stays.
+        net::abandonWaitsAt(now + std::chrono::milliseconds(grace));
+    }
+}
+
+PollRun::FetchOutcome PollRun::fetchPage(PageClient& client) {
     try {
         client.setUserAgent(UserAgent);
         state_.PageText = client.Get(state_.CurrentPageURL);
         stripLeadingLineBreaks(state_.PageText);
         if (state_.PageText.size() < minimalPageLength) {
             fetchFailed("Minimal data returned");
-            return false;
+            return FetchOutcome::Failed;
         }
         state_.PageText = NormalizePage(std::move(state_.PageText));
         FailureCount_ = 0;
-        return true;
+        return FetchOutcome::Page;
+    } catch (const net::EWaitAbandoned&) {
+        throw;
     } catch (const Exception& error) {
         fetchFailed(error.message());
-        return false;
+        return FetchOutcome::Failed;
     } catch (const std::bad_alloc&) {
         // A page too large to hold fails that fetch only, as any other fetch error does.
         fetchFailed("Out of memory");
-        return false;
+        return FetchOutcome::Failed;
     }
 }
 

@@ -17,10 +17,16 @@ namespace tidemark {
 //
 // One object serves one run. Failures of a single fetch are caught and shown as the caption; any
 // other error ends the run, which still ends the window's busy state before passing the error on.
+// After Stop, a fetch in progress may go on for the read timeout at most (or
+// StopGraceWithoutReadTimeoutMs when there is none); past that it ends with no page and no failure
+// counted, as if Stop had come before it. A closing window ends a fetch at once.
 class PollRun final {
 public:
     // The user agent every request of a run sends.
     static constexpr const char* UserAgent = http::kUserAgent;
+    // How long a fetch in progress may still go on after Stop when the read timeout sets no limit;
+    // with a read timeout, that timeout.
+    static constexpr int StopGraceWithoutReadTimeoutMs = 3000;
 
     PollRun(PollWindow& window, PollNetwork& network);
 
@@ -30,7 +36,8 @@ public:
     // The wait before each fetch (the script's Delay and Delay2).
     void WaitBeforeFetch();
 
-    // Test seams: how the wait passes time (by default in slices with the idle hook), the clock
+    // Test seams: how the wait passes time (by default in slices with the idle hook, ending early
+    // when the window closes), the clock
     // that seeds the random wait (whole seconds), and the generator of the random value keywords.
     void setPause(std::function<void(int millis)> pause) { pause_ = std::move(pause); }
     void setClock(std::function<long long()> seconds) { seconds_ = std::move(seconds); }
@@ -41,7 +48,12 @@ private:
     bool nextSelectedEngine(int& index);
     void pollEngine(int index, PageClient& client);
     void pageLoop(PageClient& client);
-    bool fetchPage(PageClient& client);
+    enum class FetchOutcome { Page, Failed, Abandoned };
+    FetchOutcome fetchPage(PageClient& client);
+    FetchOutcome fetchPageWithinStop(PageClient& client);
+    // Called while the client waits: once Stop is pressed or the window closes, sets when the
+    // fetch must end.
+    void limitFetchAfterStop(const PageClient& client);
     void fetchFailed(const std::string& caption);
     void showProgress();
     void endBusyState();

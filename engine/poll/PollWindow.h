@@ -63,8 +63,8 @@ public:
     // Sets the results menu items by whether the grid holds results.
     virtual void UpdateResultsMenus() = 0;
 
-    // True once the window has begun to close: the run then ends at its next step and touches the
-    // script table no more.
+    // True once the window has begun to close: the run then ends at its next step (a fetch in
+    // progress or the wait before one at once) and touches the script table no more.
     virtual bool isClosing() const = 0;
 };
 

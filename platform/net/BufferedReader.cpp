@@ -1,6 +1,7 @@
 #include "platform/net/BufferedReader.h"
 
 #include "platform/net/NetErrors.h"
+#include "platform/net/SpareCapacity.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,36 +18,22 @@ void BufferedReader::setChunkSize(int bytes) {
 
 namespace {
 
+// Runs over every received byte, so it works on 32-byte blocks, which compilers turn into vector
+// instructions on any target.
 void clearHighBits(char* data, std::size_t size) {
+    using Block = std::uint8_t __attribute__((vector_size(32)));
     std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        word &= 0x7F7F7F7F7F7F7F7FULL;
-        std::memcpy(data + i, &word, 8);
+    for (; i + sizeof(Block) <= size; i += sizeof(Block)) {
+        Block block;
+        std::memcpy(&block, data + i, sizeof block);
+        block &= 0x7F;
+        std::memcpy(data + i, &block, sizeof block);
     }
     for (; i < size; ++i)
         data[i] = static_cast<char>(data[i] & 0x7F);
 }
 
 } // namespace
-
-std::size_t BufferedReader::receiveInto(std::string& out, std::size_t size) {
-    if (closed_)
-        return 0;
-    const std::size_t start = out.size();
-    out.resize(start + size);
-    const std::size_t received = stream_.read(out.data() + start, size, timeoutMs_);
-    out.resize(start + received);
-    if (received == 0) {
-        closed_ = true;
-        return 0;
-    }
-    if (asciiFilter_)
-        clearHighBits(out.data() + start, received);
-    receivedTotal_ += received;
-    return received;
-}
 
 bool BufferedReader::fill() {
     if (closed_)
@@ -73,11 +60,6 @@ bool BufferedReader::fill() {
     return true;
 }
 
-void BufferedReader::takeInto(std::string& out, std::size_t count) {
-    out.append(buffer_, begin_, count);
-    begin_ += count;
-}
-
 std::string BufferedReader::readLine(std::size_t maxLength) {
     std::size_t scanned = 0;
     for (;;) {
@@ -102,12 +84,27 @@ std::string BufferedReader::readLine(std::size_t maxLength) {
     }
 }
 
-std::size_t BufferedReader::readUpTo(std::string& out, std::size_t count) {
+std::size_t BufferedReader::receiveInPlace(std::string& out, std::size_t size) {
+    if (closed_)
+        return 0;
+    const std::size_t received = appendInPlace(out, size, [&](char* where, std::size_t count) {
+        const std::size_t got = stream_.read(where, count, timeoutMs_);
+        if (asciiFilter_)
+            clearHighBits(where, got);
+        return got;
+    });
+    if (received == 0)
+        closed_ = true;
+    receivedTotal_ += received;
+    return received;
+}
+
+std::size_t BufferedReader::transfer(std::string* out, std::size_t count) {
     std::size_t taken = 0;
     while (taken < count) {
-        if (bufferEmpty() && count - taken >= chunkSize_) {
+        if (out != nullptr && bufferEmpty() && count - taken >= chunkSize_) {
             // Large blocks go straight into `out`, sparing a copy through the buffer.
-            const std::size_t received = receiveInto(out, chunkSize_);
+            const std::size_t received = receiveInPlace(*out, chunkSize_);
             if (received == 0)
                 break;
             taken += received;
@@ -116,10 +113,20 @@ std::size_t BufferedReader::readUpTo(std::string& out, std::size_t count) {
         if (bufferEmpty() && !fill())
             break;
         const std::size_t piece = std::min(buffered(), count - taken);
-        takeInto(out, piece);
+        if (out != nullptr)
+            out->append(buffer_.data() + begin_, piece);
+        begin_ += piece;
         taken += piece;
     }
     return taken;
+}
+
+std::size_t BufferedReader::readUpTo(std::string& out, std::size_t count) {
+    return transfer(&out, count);
+}
+
+std::size_t BufferedReader::skipUpTo(std::size_t count) {
+    return transfer(nullptr, count);
 }
 
 void BufferedReader::readExactly(std::string& out, std::size_t count) {
@@ -127,10 +134,13 @@ void BufferedReader::readExactly(std::string& out, std::size_t count) {
         throw EConnClosedGracefully();
 }
 
+void BufferedReader::skipExactly(std::size_t count) {
+    if (skipUpTo(count) < count)
+        throw EConnClosedGracefully();
+}
+
 void BufferedReader::readToClose(std::string& out) {
-    do {
-        takeInto(out, buffered());
-    } while (fill());
+    transfer(&out, static_cast<std::size_t>(-1));
 }
 
 bool BufferedReader::drainedAndClosed() {

@@ -32,11 +32,17 @@ public:
     std::string readLine(std::size_t maxLength);
 
     // Appends up to `count` bytes to `out`; fewer only when the peer closed first. Returns the
-    // number appended.
+    // number appended. Large blocks are received straight into the spare capacity of `out`, never
+    // zero-filled first; reserve it for a known length, else it grows by doubling.
     std::size_t readUpTo(std::string& out, std::size_t count);
+    // Takes up to `count` bytes without keeping them; fewer only when the peer closed first.
+    // Returns the number taken.
+    std::size_t skipUpTo(std::size_t count);
     // Appends exactly `count` bytes; raises "Connection Closed Gracefully." when the peer closes
     // first.
     void readExactly(std::string& out, std::size_t count);
+    // Takes exactly `count` bytes without keeping them; raises as readExactly does.
+    void skipExactly(std::size_t count);
     // Appends everything up to the peer's close.
     void readToClose(std::string& out);
 
@@ -46,14 +52,17 @@ public:
     bool bufferEmpty() const { return begin_ == end_; }
     // Every byte taken from the stream so far.
     std::size_t receivedTotal() const { return receivedTotal_; }
+    // Every byte handed out or skipped so far: the position in the stream.
+    std::size_t consumedTotal() const { return receivedTotal_ - buffered(); }
 
 private:
     // Reads more into the buffer; false when the peer has closed.
     bool fill();
-    // Reads at most `size` bytes from the stream straight onto the end of `out`; 0 at the close.
-    std::size_t receiveInto(std::string& out, std::size_t size);
     std::size_t buffered() const { return end_ - begin_; }
-    void takeInto(std::string& out, std::size_t count);
+    // Reads at most `size` bytes from the stream straight onto the end of `out`; 0 at the close.
+    std::size_t receiveInPlace(std::string& out, std::size_t size);
+    // Up to `count` bytes appended to `out`, or dropped when `out` is null.
+    std::size_t transfer(std::string* out, std::size_t count);
 
     Stream& stream_;
     std::string buffer_;

@@ -2,11 +2,14 @@
 
 #include "platform/net/IdleHook.h"
 #include "platform/net/NetErrors.h"
+#include "platform/net/WaitDeadline.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <memory>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -57,15 +60,28 @@ LookupResult resolve(const std::string& host, int port, AddressFamily family) {
 }
 
 LookupResult resolveWhileIdle(const std::string& host, int port, AddressFamily family) {
-    auto pending = std::async(std::launch::async, resolve, host, port, family);
-    while (pending.wait_for(std::chrono::milliseconds(kIdleSliceMs)) != std::future_status::ready)
+    // The system's lookup cannot be cancelled: a caller that gives up leaves it to finish on its
+    // own thread instead of waiting for it.
+    auto promise = std::make_shared<std::promise<LookupResult>>();
+    std::future<LookupResult> pending = promise->get_future();
+    std::thread([promise, host, port, family] {
+        try {
+            promise->set_value(resolve(host, port, family));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    }).detach();
+    while (pending.wait_for(std::chrono::milliseconds(kIdleSliceMs)) != std::future_status::ready) {
         runIdleHook();
+        throwIfWaitAbandoned();
+    }
     return pending.get();
 }
 
 } // namespace
 
 std::vector<ResolvedAddress> lookUpHost(const std::string& host, int port, AddressFamily family) {
+    throwIfWaitAbandoned();
     const std::string name = withoutBrackets(host);
     if (name.empty())
         throw socketError(wsa::kHostNotFound);

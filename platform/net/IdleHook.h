@@ -10,7 +10,12 @@ using IdleHook = std::function<void()>;
 
 // The process-wide hook; an empty hook (the default) does nothing.
 void setIdleHook(IdleHook hook);
+// The hook in place, for a hook that adds its own work to it.
+IdleHook currentIdleHook();
 void runIdleHook();
+// Runs the hook when a slice has passed since it last ran: between reads that find data waiting,
+// so a window stays live while a fast or trickling server keeps every wait short.
+void runIdleHookIfDue();
 
 // How long one slice of a wait lasts before the hook runs again.
 constexpr int kIdleSliceMs = 10;

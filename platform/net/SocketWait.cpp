@@ -2,6 +2,7 @@
 
 #include "platform/net/IdleHook.h"
 #include "platform/net/NetErrors.h"
+#include "platform/net/WaitDeadline.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,26 +12,40 @@
 
 namespace tidemark::net {
 
+namespace {
+
+// Milliseconds until `until`, never below 0.
+long long millisecondsUntil(WaitClock::time_point until) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - WaitClock::now()).count();
+    return std::max<long long>(left, 0);
+}
+
+} // namespace
+
 short waitForSocket(int fd, short events, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
+    throwIfWaitAbandoned();
     const bool limited = timeoutMs > 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+    const auto end = WaitClock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
     for (;;) {
-        int slice = kIdleSliceMs;
+        long long slice = kIdleSliceMs;
         if (limited) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
+            const long long left = millisecondsUntil(end);
+            if (left == 0)
                 return 0;
-            slice = static_cast<int>(std::min<long long>(left.count(), kIdleSliceMs));
+            slice = std::min(left, slice);
         }
+        if (const auto abandonAt = waitDeadline())
+            slice = std::min(millisecondsUntil(*abandonAt), slice);
         pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, slice);
+        const int ready = ::poll(&entry, 1, static_cast<int>(slice));
         if (ready > 0)
             return entry.revents;
         if (ready < 0 && errno != EINTR)
             throw socketErrorFromErrno(errno);
+        // The hook may be where the user gives up, so the deadline is read after it.
         runIdleHook();
+        throwIfWaitAbandoned();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/net/HostLookup.h"
 #include "platform/net/NetErrors.h"
 #include "platform/net/SocketWait.h"
+#include "platform/net/WaitDeadline.h"
 
 #include <cerrno>
 #include <chrono>
@@ -95,6 +96,7 @@ void TcpConnection::close() {
 std::size_t TcpConnection::read(char* buffer, std::size_t size, int timeoutMs) {
     if (fd_ < 0)
         throw socketError(wsa::kNotConnected);
+    networkCheckpoint();
     for (;;) {
         const ssize_t received = ::recv(fd_, buffer, size, 0);
         if (received >= 0)
@@ -111,6 +113,7 @@ std::size_t TcpConnection::read(char* buffer, std::size_t size, int timeoutMs) {
 void TcpConnection::write(std::string_view bytes, int timeoutMs) {
     if (fd_ < 0)
         throw socketError(wsa::kNotConnected);
+    networkCheckpoint();
     while (!bytes.empty()) {
         const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent >= 0) {

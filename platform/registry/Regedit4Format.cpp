@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -68,6 +69,9 @@ public:
 
     RegistryHive parse() {
         readHeader();
+        hive_.reserve(static_cast<std::size_t>(
+            std::count_if(lines_.begin(), lines_.end(),
+                          [](std::string_view line) { return trimmed(line).starts_with('['); })));
         while (nextLine()) {
             const std::string_view line = trimmed(lines_[index_]);
             if (line.empty() || line.starts_with(';'))

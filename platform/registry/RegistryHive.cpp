@@ -11,6 +11,13 @@ char foldCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string folded(std::string_view name) {
+    std::string result(name);
+    for (char& c : result)
+        c = foldCase(c);
+    return result;
+}
+
 // True when `path` names a key beneath `ancestor`.
 bool liesBeneath(std::string_view path, std::string_view ancestor) {
     return path.size() > ancestor.size() && path[ancestor.size()] == '\\' &&
@@ -60,10 +67,8 @@ void RegistryKey::setValue(RegistryValue value) {
 }
 
 const RegistryKey* RegistryHive::findKey(std::string_view path) const {
-    path = trimmedKeyPath(path);
-    const auto it = std::ranges::find_if(
-        keys_, [path](const RegistryKey& key) { return sameRegistryName(key.path(), path); });
-    return it == keys_.end() ? nullptr : &*it;
+    const auto it = positions_.find(folded(trimmedKeyPath(path)));
+    return it == positions_.end() ? nullptr : &keys_[it->second];
 }
 
 RegistryKey* RegistryHive::findKey(std::string_view path) {
@@ -74,14 +79,22 @@ bool RegistryHive::keyExists(std::string_view path) const {
     path = trimmedKeyPath(path);
     if (path.empty())
         return false;
+    if (findKey(path) != nullptr)
+        return true;
     return std::ranges::any_of(keys_, [path](const RegistryKey& key) {
         return sameRegistryName(key.path(), path) || liesBeneath(key.path(), path);
     });
 }
 
+void RegistryHive::reserve(std::size_t keys) {
+    keys_.reserve(keys);
+    positions_.reserve(keys);
+}
+
 RegistryKey& RegistryHive::ensureKey(std::string_view path) {
-    if (RegistryKey* key = findKey(path))
-        return *key;
+    const auto [it, added] = positions_.try_emplace(folded(trimmedKeyPath(path)), keys_.size());
+    if (!added)
+        return keys_[it->second];
     return keys_.emplace_back(std::string(trimmedKeyPath(path)));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The keys and values of one registry root (HKEY_LOCAL_MACHINE) as held in memory. Key paths are
@@ -60,13 +61,18 @@ public:
     // A key exists when it is stored itself or when a stored key lies beneath it.
     bool keyExists(std::string_view path) const;
     // The stored key of that path, added at the end when it is missing (an installer's step; the
-    // program itself never creates keys).
+    // program itself never creates keys). A key may be replaced through the reference only by one
+    // of the same path.
     RegistryKey& ensureKey(std::string_view path);
+    // Room for `keys` keys, so that loading a large hive does not move them again and again.
+    void reserve(std::size_t keys);
 
-    bool operator==(const RegistryHive&) const = default;
+    bool operator==(const RegistryHive& other) const { return keys_ == other.keys_; }
 
 private:
     std::vector<RegistryKey> keys_;
+    // Position in keys_ by path with A-Z folded, so that loading a hive of many keys stays linear.
+    std::unordered_map<std::string, std::size_t> positions_;
 };
 
 // Registry names compare with only A-Z and a-z folded.

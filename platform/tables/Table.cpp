@@ -109,6 +109,7 @@ void Table::close() {
     if (!active())
         return;
     appending_ = false;
+    dropStatements();
     if (inTransaction_) {
         try {
             store_->connection().exec("ROLLBACK");
@@ -119,10 +120,25 @@ void Table::close() {
     store_.reset();
     index_ = nullptr;
     order_.clear();
+    keys_.clear();
     orderValid_ = false;
     currentRecNo_ = 0;
     eof_ = bof_ = true;
     current_ = {};
+}
+
+void Table::dropStatements() {
+    readRecord_.reset();
+    insertRecord_.reset();
+    insertKey_.reset();
+    insertMemo_.reset();
+}
+
+sqlite::Statement& Table::statement(std::optional<sqlite::Statement>& cached,
+                                    const std::string& sql) {
+    if (!cached)
+        cached.emplace(store_->connection().prepare(sql));
+    return *cached;
 }
 
 const std::vector<FieldDef>& Table::fieldDefs() const {
@@ -134,14 +150,19 @@ void Table::ensureOrder() {
     if (orderValid_)
         return;
     auto& db = store_->connection();
-    auto query = index_ != nullptr ? db.prepare("SELECT recno FROM idx.keys WHERE index_name = ?1 "
-                                                "ORDER BY key, recno")
-                                   : db.prepare("SELECT rowid FROM main.records ORDER BY rowid");
+    auto query = index_ != nullptr
+                     ? db.prepare("SELECT recno, key FROM idx.keys WHERE index_name = "
+                                  "?1 ORDER BY key, recno")
+                     : db.prepare("SELECT rowid FROM main.records ORDER BY rowid");
     if (index_ != nullptr)
         query.bindText(1, index_->name);
     order_.clear();
-    while (query.step())
+    keys_.clear();
+    while (query.step()) {
         order_.push_back(query.columnInteger(0));
+        if (index_ != nullptr)
+            keys_.push_back(query.columnText(1));
+    }
     orderValid_ = true;
     const auto found = std::find(order_.begin(), order_.end(), currentRecNo_);
     position_ = static_cast<std::size_t>(found - order_.begin());
@@ -155,14 +176,16 @@ void Table::loadCurrent() {
     current_.values.assign(current_.fields.size(), std::monostate{});
     if (currentRecNo_ == 0)
         return;
-    auto query = store_->connection().prepare(
-        "SELECT " + selectList(store_->definition(), TableStore::schemas) +
-        " FROM main.records d WHERE d.rowid = ?1");
+    auto& query =
+        statement(readRecord_, "SELECT " + selectList(store_->definition(), TableStore::schemas) +
+                                   " FROM main.records d WHERE d.rowid = ?1");
+    query.reset();
     query.bindInteger(1, currentRecNo_);
-    if (!query.step())
-        return;
-    for (int i = 0; i < query.columnCount(); ++i)
-        current_.values[static_cast<std::size_t>(i)] = query.column(i);
+    if (query.step())
+        for (int i = 0; i < query.columnCount(); ++i)
+            current_.values[static_cast<std::size_t>(i)] = query.column(i);
+    // A statement left on its row would hold a read lock that keeps other writers out.
+    query.reset();
 }
 
 void Table::browseMode() {
@@ -213,15 +236,15 @@ bool Table::findKey(std::string_view key) {
     if (index_ == nullptr)
         fail("No index is active");
     browseMode();
-    auto query = store_->connection().prepare(
-        "SELECT recno FROM idx.keys WHERE index_name = ?1 AND key = ?2 ORDER BY recno LIMIT 1");
-    query.bindText(1, index_->name);
-    query.bindText(2, format::indexKey(std::string(key), index_->caseInsensitive));
-    if (!query.step())
-        return false;
-    currentRecNo_ = query.columnInteger(0);
-    orderValid_ = false;
     ensureOrder();
+    // keys_ is sorted as the index orders it (byte for byte, then by record number), so the
+    // first record of the key is found by bisection.
+    const std::string wanted = format::indexKey(std::string(key), index_->caseInsensitive);
+    const auto found = std::lower_bound(keys_.begin(), keys_.end(), wanted);
+    if (found == keys_.end() || *found != wanted)
+        return false;
+    position_ = static_cast<std::size_t>(found - keys_.begin());
+    currentRecNo_ = order_[position_];
     eof_ = bof_ = false;
     loadCurrent();
     return true;
@@ -253,8 +276,9 @@ long long Table::insertRecord() {
         placeholders += placeholders.empty() ? "?" : ", ?";
         values.push_back(&current_.values[i]);
     }
-    auto insert =
-        db.prepare("INSERT INTO main.records(" + columns + ") VALUES (" + placeholders + ")");
+    auto& insert = statement(insertRecord_, "INSERT INTO main.records(" + columns + ") VALUES (" +
+                                                placeholders + ")");
+    insert.reset();
     for (std::size_t i = 0; i < values.size(); ++i)
         insert.bind(static_cast<int>(i + 1), *values[i]);
     insert.run();
@@ -262,7 +286,9 @@ long long Table::insertRecord() {
 
     for (const IndexDef& index : store_->definition().indexes) {
         const Field keyField = fieldByName(index.field);
-        auto key = db.prepare("INSERT INTO idx.keys(index_name, key, recno) VALUES (?1, ?2, ?3)");
+        auto& key = statement(insertKey_,
+                              "INSERT INTO idx.keys(index_name, key, recno) VALUES (?1, ?2, ?3)");
+        key.reset();
         key.bindText(1, index.name);
         key.bindText(2, format::indexKey(keyField.asString(), index.caseInsensitive));
         key.bindInteger(3, recNo);
@@ -272,7 +298,9 @@ long long Table::insertRecord() {
         if (fields[i].kind != FieldKind::Memo ||
             std::holds_alternative<std::monostate>(current_.values[i]))
             continue;
-        auto memo = db.prepare("INSERT INTO blb.memos(recno, field, content) VALUES (?1, ?2, ?3)");
+        auto& memo = statement(insertMemo_,
+                               "INSERT INTO blb.memos(recno, field, content) VALUES (?1, ?2, ?3)");
+        memo.reset();
         memo.bindInteger(1, recNo);
         memo.bindText(2, fields[i].name);
         memo.bindText(3, Field(current_, static_cast<int>(i), componentName_, false).asString());

@@ -2,8 +2,10 @@
 
 #include "platform/tables/DatabaseTypes.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/Sqlite.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +85,8 @@ private:
     void ensureOrder();
     void loadCurrent();
     long long insertRecord();
+    sqlite::Statement& statement(std::optional<sqlite::Statement>& cached, const std::string& sql);
+    void dropStatements();
     void persistUnlessInTransaction();
 
     Database* database_;
@@ -94,7 +98,8 @@ private:
 
     std::unique_ptr<TableStore> store_;
     const IndexDef* index_ = nullptr;
-    std::vector<long long> order_; // record numbers in index order
+    std::vector<long long> order_;  // record numbers in index order
+    std::vector<std::string> keys_; // the index key of each of order_, for findKey
     bool orderValid_ = false;
     long long currentRecNo_ = 0; // 0: no current record (empty table)
     std::size_t position_ = 0;   // of currentRecNo_ in order_
@@ -103,6 +108,11 @@ private:
     bool appending_ = false;
     bool inTransaction_ = false;
     RecordBuffer current_;
+    // Prepared once per open: preparing costs far more than running for a single record.
+    std::optional<sqlite::Statement> readRecord_;
+    std::optional<sqlite::Statement> insertRecord_;
+    std::optional<sqlite::Statement> insertKey_;
+    std::optional<sqlite::Statement> insertMemo_;
 };
 
 } // namespace tidemark::db

@@ -1,6 +1,6 @@
 #include "tests/support/LoopbackHttpServer.h"
 
-#include <chrono>
+#include <cerrno>
 #include <stdexcept>
 
 #include <netinet/in.h>
@@ -9,20 +9,6 @@
 #include <unistd.h>
 
 namespace tidemark::test {
-
-namespace {
-
-void sendAll(int fd, const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        sent += static_cast<std::size_t>(n);
-    }
-}
-
-} // namespace
 
 LoopbackHttpServer::LoopbackHttpServer() {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -127,6 +113,32 @@ bool LoopbackHttpServer::receive(Connection& connection) {
     return true;
 }
 
+bool LoopbackHttpServer::sendAll(int fd, const std::string& bytes) const {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        pollfd watched[] = {{fd, POLLOUT, 0}, {wakeFds_[0], POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0)
+            continue;
+        if (watched[1].revents != 0)
+            return false;
+        const ssize_t n =
+            ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool LoopbackHttpServer::pause(int ms) const {
+    if (ms <= 0)
+        return true;
+    pollfd wake{wakeFds_[0], POLLIN, 0};
+    return ::poll(&wake, 1, ms) == 0;
+}
+
 bool LoopbackHttpServer::answer(Connection& connection, const std::string& request) {
     ScriptedReply reply;
     {
@@ -138,10 +150,13 @@ bool LoopbackHttpServer::answer(Connection& connection, const std::string& reque
         reply = std::move(replies_.front());
         replies_.pop_front();
     }
-    for (const std::string& piece : reply.pieces) {
-        if (reply.pauseMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(reply.pauseMs));
-        sendAll(connection.fd, piece);
+    for (const std::string& piece : reply.pieces)
+        if (!pause(reply.pauseMs) || !sendAll(connection.fd, piece))
+            return false;
+    if (!reply.endless.empty()) {
+        while (pause(reply.pauseMs) && sendAll(connection.fd, reply.endless)) {
+        }
+        return false;
     }
     if (reply.reset) {
         const linger abort{1, 0};

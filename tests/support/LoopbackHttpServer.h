@@ -16,6 +16,9 @@ struct ScriptedReply {
     // After the last piece: close the connection, or abort it (the peer sees a reset).
     bool close = false;
     bool reset = false;
+    // When not empty, sent again and again after the pieces (with `pauseMs` before each) until the
+    // client goes away or the server stops: an answer that never ends.
+    std::string endless = {};
 };
 
 // A scripted HTTP server on 127.0.0.1 at a port the system chooses. It records the exact bytes of
@@ -51,6 +54,10 @@ private:
 
     void serve();
     void acceptConnection();
+    // Sends every byte unless the client goes away or the server stops; false then.
+    bool sendAll(int fd, const std::string& bytes) const;
+    // Waits `ms`; false when the server stops meanwhile.
+    bool pause(int ms) const;
     // Reads what arrived; false when the connection is finished.
     bool receive(Connection& connection);
     bool answer(Connection& connection, const std::string& request);

@@ -4,29 +4,22 @@
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "tests/support/KilledChild.h"
+#include "tests/support/ShellCommand.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
-#include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tidemark;
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;
-};
-
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using Outcome = test::CommandOutcome;
+using test::shellQuoted;
 
 // Runs the builder with `arguments`, the password variable set to `password` (unset when empty).
 Outcome runBuilder(const std::string& arguments, const std::string& password) {
@@ -34,17 +27,7 @@ Outcome runBuilder(const std::string& arguments, const std::string& password) {
     const std::string environment =
         password.empty() ? "env -u TIDEMARK_TABLE_PASSWORD "
                          : "env TIDEMARK_TABLE_PASSWORD=" + shellQuoted(password) + " ";
-    FILE* pipe =
-        popen((environment + shellQuoted(builder) + " " + arguments + " 2>&1").c_str(), "r");
-    Outcome outcome;
-    if (pipe == nullptr)
-        return outcome;
-    char buffer[4096];
-    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        outcome.output.append(buffer, n);
-    const int status = pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return test::runShellCommand(environment + shellQuoted(builder) + " " + arguments + " 2>&1");
 }
 
 std::string tableArguments(const char* table, const std::filesystem::path& source,
@@ -52,6 +35,20 @@ std::string tableArguments(const char* table, const std::filesystem::path& sourc
     return std::string("--table ") + table + " --source " + shellQuoted(source.string()) +
            " --output " + shellQuoted(output.string());
 }
+
+// SE3 in `folder` opened through SEName with `password`.
+struct OpenedScriptTable {
+    OpenedScriptTable(const std::filesystem::path& folder, const std::string& password) {
+        session.addPassword(password);
+        database.setDirectory(folder);
+        table.setTableName(script_table::tableName);
+        table.setIndexName(script_table::indexName);
+        table.open();
+    }
+    db::Session session;
+    db::Database database{session};
+    db::Table table{database, script_table::componentName};
+};
 
 class TableBuilderTest : public ::testing::Test {
 protected:
@@ -75,14 +72,8 @@ TEST_F(TableBuilderTest, ScriptTableRoundTripsThroughTheEnciphererAndTheCopy) {
         EXPECT_EQ(bytes.find("zeta.test"), std::string::npos) << file;
     }
 
-    db::Session session;
-    session.addPassword("build-secret");
-    db::Database database(session);
-    database.setDirectory(dir.path());
-    db::Table table(database, script_table::componentName);
-    table.setTableName(script_table::tableName);
-    table.setIndexName(script_table::indexName);
-    table.open();
+    OpenedScriptTable opened(dir.path(), "build-secret");
+    db::Table& table = opened.table;
     EXPECT_EQ(table.recordCount(), 2);
     EXPECT_EQ(table.fieldByName("Name").asString(), "Zeta") << "SEName orders bytewise";
     ASSERT_TRUE(table.findKey("Zeta"));
@@ -164,6 +155,42 @@ TEST_F(TableBuilderTest, RefusedInputLeavesTheFolderAsItWas) {
         EXPECT_EQ(after, before) << c.source;
     }
     EXPECT_EQ(runBuilder("--table SE3", "pw").exitCode, 2) << "usage";
+}
+
+TEST_F(TableBuilderTest, ABuildKilledPartWayLeavesTheOldTableAndTheNextBuildClearsItsRemains) {
+    test::writeFile(dir / "old.json", R"([{"Name": "Old"}])");
+    ASSERT_EQ(runBuilder(tableArguments("SE3", dir / "old.json", dir.path()), "pw").exitCode, 0);
+    const auto before = test::snapshot(dir.path());
+    std::string many = "[";
+    for (int i = 0; i < 5000; ++i)
+        many += std::string(i == 0 ? "" : ",") + R"({"Name": "Engine )" + std::to_string(i) +
+                R"(", "IncPlanB": "<li>", "Country": "UK"})";
+    test::writeFile(dir / "new.json", many + "]");
+    auto staging = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().starts_with(".tablebuilder-"))
+                return true;
+        return false;
+    };
+
+    const std::string builder = (test::binaryDir() / "tools/tidemark-tablebuilder").string();
+    const std::string source = (dir / "new.json").string();
+    const std::string output = dir.path().string();
+    const pid_t build = test::runInChild([&] {
+        ::setenv("TIDEMARK_TABLE_PASSWORD", "pw", 1);
+        ::execl(builder.c_str(), builder.c_str(), "--table", "SE3", "--source", source.c_str(),
+                "--output", output.c_str(), static_cast<char*>(nullptr));
+    });
+    ASSERT_TRUE(test::killWhen(build, staging)) << "the build ended before it could be killed";
+    EXPECT_TRUE(staging()) << "a killed build cannot clear up";
+    test::FolderSnapshot after = test::snapshot(dir.path());
+    std::erase_if(after, [](const auto& file) { return file.first == "new.json"; });
+    EXPECT_EQ(after, before) << "the old table stays whole";
+
+    const Outcome outcome = runBuilder(tableArguments("SE3", dir / "new.json", dir.path()), "pw");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_FALSE(staging());
+    EXPECT_EQ(OpenedScriptTable(dir.path(), "pw").table.recordCount(), 5000);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/script/ScriptTable.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
+#include "platform/tables/Sqlite.h"
 #include "platform/tables/Table.h"
 #include "tests/support/PyFtpServer.h"
 #include "tests/support/TableFixtures.h"
@@ -8,9 +9,13 @@
 #include "tests/update/UpdateTestSupport.h"
 #include "update/FtpClient.h"
 #include "update/RemoteUpdateRun.h"
+#include "update/TableArchiveExtractor.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,11 +25,12 @@
 namespace tidemark::update {
 namespace {
 
+using namespace std::string_literals;
 using ::testing::EndsWith;
 using ::testing::StartsWith;
 using Memo = std::vector<std::string>;
 
-const std::string tablePassword = "table secret";
+const std::string& tablePassword = test::updateTablePassword;
 
 const Memo updatedMemo = {"Wait...",           "Connecting to Veltrami ftp site",
                           "Connected",         "Retrieving file information",
@@ -68,11 +74,13 @@ protected:
     // Puts the three archives of a table with these engines on the server, dated `age` ago.
     void publish(const std::vector<std::string>& names,
                  std::chrono::hours age = std::chrono::hours(48)) {
-        test::TempDir table;
-        writeScriptTable(table.path(), names);
-        std::map<std::string, std::string> files;
-        for (const char* name : {"SE3.DAT", "SE3.IDX", "SE3.BLB"})
-            files[name] = test::readFile(table / name);
+        publishFiles(test::tableFilesMadeBy([&](const std::filesystem::path& folder) {
+                         writeScriptTable(folder, names);
+                     }),
+                     age);
+    }
+
+    void publishFiles(const std::map<std::string, std::string>& files, std::chrono::hours age) {
         test::writeTableArchives(root / "scripts", files);
         const auto when = std::filesystem::file_time_type::clock::now() - age;
         for (const char* archive : {"SE3DAT.ZIP", "SE3IDX.ZIP", "SE3BLB.ZIP"})
@@ -86,7 +94,7 @@ protected:
     test::UpdateHive hive{data.path(), exe.path(), server.port()};
     test::RecordingWindow window;
     FtpClient client;
-    RemoteUpdateRun run{window, client};
+    RemoteUpdateRun run{window, client, script_table::definition()};
 };
 
 TEST_F(RemoteUpdatePyftpdlibTest, FirstUpdateInstallsATableThatOpensAndTheSecondFindsItCurrent) {
@@ -163,6 +171,102 @@ TEST_F(RemoteUpdatePyftpdlibTest, ARefusedDirectoryIsReportedAndTheConnectionClo
     EXPECT_FALSE(client.connected());
     EXPECT_EQ(scriptNamesIn(data.path()), std::vector<std::string>{"Alpha 1"});
 }
+
+// Archives that unpack well but hold a table the program could not use, or a file beyond the size
+// limit: nothing replaces the working table, and the marker stays so the next run tries again.
+struct RefusedTableCase {
+    const char* name;
+    std::function<std::map<std::string, std::string>()> files;
+    std::string reason;
+    std::uint64_t memberSizeLimit = maxExtractedMemberSize;
+};
+
+class RemoteUpdateRefusedTable : public RemoteUpdatePyftpdlibTest,
+                                 public ::testing::WithParamInterface<RefusedTableCase> {};
+
+TEST_P(RemoteUpdateRefusedTable, KeepsTheWorkingTableAndTheMarkerAndRecoversOnceTheServerIsFixed) {
+    publishFiles(GetParam().files(), std::chrono::hours(48));
+    run.setMemberSizeLimit(GetParam().memberSizeLimit);
+
+    run.JvXPButton1Click();
+
+    ASSERT_EQ(window.warnings().size(), 1u);
+    EXPECT_THAT(window.warnings().front(), ::testing::HasSubstr(GetParam().reason));
+    Memo expected(updatedMemo.begin(), updatedMemo.end() - 2);
+    expected.push_back("Decompressing FAILED " + window.warnings().front());
+    expected.push_back("Disconnecting");
+    expected.push_back("Done");
+    EXPECT_EQ(window.memo(), expected);
+    EXPECT_EQ(hive.networkValue("FTPLastSE3"), std::nullopt);
+    EXPECT_EQ(scriptNamesIn(data.path()), std::vector<std::string>{"Alpha 1"});
+    for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+
+    run.setMemberSizeLimit(maxExtractedMemberSize);
+    publish({"Alpha 3"}, std::chrono::hours(24));
+    run.JvXPButton1Click();
+    EXPECT_EQ(window.memo(), updatedMemo);
+    EXPECT_EQ(scriptNamesIn(data.path()), std::vector<std::string>{"Alpha 3"});
+}
+
+std::map<std::string, std::string> goodTableFiles() {
+    return test::tableFilesMadeBy(
+        [](const std::filesystem::path& folder) { writeScriptTable(folder, {"Alpha 2"}); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RemoteUpdateRefusedTable,
+    ::testing::Values(
+        RefusedTableCase{"damaged",
+                         [] {
+                             auto files = goodTableFiles();
+                             std::string& index = files["SE3.IDX"];
+                             index[index.size() / 2] =
+                                 static_cast<char>(index[index.size() / 2] ^ 1);
+                             return files;
+                         },
+                         "Table 'SE3' cannot be opened: the file 'SE3.IDX' is damaged"},
+        RefusedTableCase{"notATable",
+                         [] {
+                             auto files = goodTableFiles();
+                             files["SE3.DAT"] = "records of an old format";
+                             return files;
+                         },
+                         "the file 'SE3.DAT' is damaged"},
+        RefusedTableCase{
+            "anotherBuild",
+            [] {
+                return test::tableFilesMadeBy([](const std::filesystem::path& folder) {
+                    db::TableDef older = script_table::definition();
+                    older.fields.pop_back(); // no Notes
+                    test::writeTable(folder, older, {{{"Name", "Alpha 2"s}}}, tablePassword);
+                });
+            },
+            "Table 'SE3' does not have the structure this program needs: it has " +
+                std::to_string(script_table::definition().fields.size() - 1) + " fields, not " +
+                std::to_string(script_table::definition().fields.size())},
+        RefusedTableCase{
+            "anotherIndexLayout",
+            [] {
+                // A plain table, as the engine also opens, whose index file keeps
+                // its keys elsewhere.
+                return test::tableFilesMadeBy([](const std::filesystem::path& folder) {
+                    test::writeTable(folder, script_table::definition(), {{{"Name", "Alpha 2"s}}});
+                    db::sqlite::Connection::openFile(folder / "SE3.IDX", false)
+                        .exec("ALTER TABLE keys RENAME TO index_keys");
+                });
+            },
+            "Table 'SE3' cannot be read: no such table: idx.keys"},
+        RefusedTableCase{"anotherPassword",
+                         [] {
+                             return test::tableFilesMadeBy([](const std::filesystem::path& folder) {
+                                 test::writeTable(folder, script_table::definition(),
+                                                  {{{"Name", "Alpha 2"s}}}, "another secret");
+                             });
+                         },
+                         "Table 'SE3' cannot be opened: the password is missing or wrong"},
+        RefusedTableCase{"tooLarge", goodTableFiles, "Cannot extract SE3.DAT from ", 1000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tidemark::update

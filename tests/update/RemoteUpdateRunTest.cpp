@@ -1,5 +1,6 @@
 #include "update/RemoteUpdateRun.h"
 
+#include "engine/script/ScriptTable.h"
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TestPaths.h"
@@ -90,7 +91,7 @@ protected:
     std::map<std::string, std::string> served;
     test::RecordingWindow window;
     FtpClient client;
-    RemoteUpdateRun run{window, client};
+    RemoteUpdateRun run{window, client, script_table::definition()};
 };
 
 TEST_F(RemoteUpdateRunTest, FirstUpdateFetchesExtractsAndStoresTheMarker) {
@@ -447,7 +448,7 @@ namespace {
 TEST(RemoteUpdateProgress, OnlyReadingMovesTheBarAndAnUnknownSizeKeepsItAtZero) {
     test::RecordingWindow window;
     FtpClient client;
-    RemoteUpdateRun run(window, client);
+    RemoteUpdateRun run(window, client, script_table::definition());
     run.IdFTP1Work(WorkMode::Write, 500);
     EXPECT_TRUE(window.progress().empty());
     run.IdFTP1Work(WorkMode::Read, 500); // no size reported yet

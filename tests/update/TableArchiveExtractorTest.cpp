@@ -1,5 +1,6 @@
 #include "update/TableArchiveExtractor.h"
 
+#include "platform/Temporaries.h"
 #include "tests/support/TestPaths.h"
 #include "tests/update/UpdateTestSupport.h"
 
@@ -66,6 +67,63 @@ TEST_F(TableArchiveExtractorTest, AnEmptyFolderMeansTheCurrentOne) {
     fs::current_path(folder.path());
     extractTogether({{"SE3DAT.ZIP", "SE3.DAT"}}, "");
     fs::current_path(previous);
+    EXPECT_EQ(test::readFile(folder / "SE3.DAT"), "new records");
+}
+
+TEST_F(TableArchiveExtractorTest, RefusesAMemberBeyondTheSizeLimitAndLeavesNothing) {
+    // Two MiB of zeros pack into a few KiB, as a hostile archive's gigabytes would.
+    test::writeZip(folder / "SE3IDX.ZIP", "SE3.IDX", std::string(2 << 20, '\0'));
+    ExtractOptions options;
+    options.memberSizeLimit = 1 << 20;
+    try {
+        extractTogether(members(), folder.path().string(), options);
+        FAIL() << "a member beyond the limit was extracted";
+    } catch (const EExtractError& error) {
+        EXPECT_NE(error.message().find("larger than 1048576 bytes"), std::string::npos)
+            << error.message();
+    }
+    EXPECT_EQ(test::readFile(folder / "SE3.DAT"), "old records");
+    EXPECT_EQ(test::readFile(folder / "SE3.IDX"), "old index");
+    EXPECT_EQ(fileCount(), 4u) << "nothing extracted stays behind";
+
+    options.memberSizeLimit = 2 << 20;
+    extractTogether(members(), folder.path().string(), options);
+    EXPECT_EQ(fs::file_size(folder / "SE3.IDX"), 2u << 20)
+        << "a member of exactly the limit is fine";
+}
+
+TEST_F(TableArchiveExtractorTest, TheChecksVerdictComesBeforeAnyFileIsReplaced) {
+    std::vector<std::string> seen;
+    ExtractOptions options;
+    options.check = [&](const fs::path& extracted) {
+        seen = {test::readFile(extracted / "SE3.DAT"), test::readFile(extracted / "SE3.IDX")};
+        EXPECT_EQ(test::readFile(folder / "SE3.DAT"), "old records");
+        throw EExtractError("not a script table");
+    };
+    try {
+        extractTogether(members(), folder.path().string(), options);
+        FAIL() << "refused files were installed";
+    } catch (const EExtractError& error) {
+        EXPECT_EQ(error.message(), "not a script table");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"new records", "new index"}));
+    EXPECT_EQ(test::readFile(folder / "SE3.DAT"), "old records");
+    EXPECT_EQ(fileCount(), 4u);
+}
+
+TEST_F(TableArchiveExtractorTest, ClearsWhatAKilledExtractionLeftButNothingInUse) {
+    // A folder as a killed extraction leaves it (nobody holds its lock), one that a running
+    // extraction holds, and a file of the user's that only looks similar.
+    fs::create_directory(folder / ".tidemark-extract-Killed");
+    test::writeFile(folder / ".tidemark-extract-Killed/SE3.DAT", "half a table");
+    const TemporaryFolder running(folder.path(), ".tidemark-extract-");
+    test::writeFile(folder / "tidemark-extract-notes", "mine");
+
+    extractTogether(members(), folder.path().string());
+
+    EXPECT_FALSE(fs::exists(folder / ".tidemark-extract-Killed"));
+    EXPECT_TRUE(fs::exists(running.path()));
+    EXPECT_EQ(test::readFile(folder / "tidemark-extract-notes"), "mine");
     EXPECT_EQ(test::readFile(folder / "SE3.DAT"), "new records");
 }
 

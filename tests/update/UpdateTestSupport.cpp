@@ -1,8 +1,10 @@
 #include "tests/update/UpdateTestSupport.h"
 
+#include "engine/script/ScriptTable.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/Regedit4Format.h"
 #include "platform/registry/RegistryHive.h"
+#include "tests/support/TableFixtures.h"
 #include "update/MemoLines.h"
 #include "update/RemoteUpdateRun.h"
 
@@ -62,6 +64,7 @@ UpdateHive::UpdateHive(const std::filesystem::path& dataFolder,
     RegistryKey& folders = hive.ensureKey(update::RemoteUpdateRun::FileLocationsKey);
     folders.setValue(RegistryValue::textValue("DataFolder", dataFolder.string() + "/"));
     folders.setValue(RegistryValue::textValue("ExeFolder", exeFolder.string() + "/"));
+    folders.setValue(RegistryValue::textValue("TablePassword", updateTablePassword));
     RegistryKey& network = hive.ensureKey(networkKey);
     const std::vector<std::pair<std::string, std::string>> values = {
         {"ProxyAuth", "False"},
@@ -168,10 +171,26 @@ void writeZipWithUnknownMethod(const std::filesystem::path& path, const std::str
     writeFile(path, archive);
 }
 
+std::map<std::string, std::string>
+tableFilesMadeBy(const std::function<void(const std::filesystem::path& folder)>& make) {
+    TempDir folder;
+    make(folder.path());
+    std::map<std::string, std::string> files;
+    for (const char* name : {"SE3.DAT", "SE3.IDX", "SE3.BLB"})
+        files[name] = readFile(folder / name);
+    return files;
+}
+
 std::map<std::string, std::string> tableFilesOfVersion(const std::string& version) {
-    return {{"SE3.DAT", "records of version " + version + std::string(3000, 'd')},
-            {"SE3.IDX", "index of version " + version + std::string(2000, 'i')},
-            {"SE3.BLB", "memos of version " + version + std::string(1000, 'b')}};
+    static std::map<std::string, std::map<std::string, std::string>> made;
+    auto [it, added] = made.try_emplace(version);
+    if (added)
+        it->second = tableFilesMadeBy([&](const std::filesystem::path& folder) {
+            writeTable(folder, script_table::definition(),
+                       {{{"Name", "Version " + version}, {"Country", std::string("Testland")}}},
+                       updateTablePassword);
+        });
+    return it->second;
 }
 
 void writeTableArchives(const std::filesystem::path& folder,

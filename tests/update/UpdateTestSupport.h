@@ -45,6 +45,9 @@ private:
     bool closeEnabled_ = true;
 };
 
+// The table password of the update tests' installation (TablePassword).
+inline const std::string updateTablePassword = "table secret";
+
 // A machine hive in a temporary folder, installed through TIDEMARK_HKLM for the object's life,
 // holding the File Locations and Network keys of a finished installation.
 class UpdateHive final {
@@ -82,8 +85,13 @@ void writeZipWithBadChecksum(const std::filesystem::path& path, const std::strin
 void writeZipWithUnknownMethod(const std::filesystem::path& path, const std::string& member,
                                const std::string& bytes);
 
-// The names and contents of a script table's three files, as a version of the table.
+// The names and contents of a real script table's three files, enciphered with
+// updateTablePassword, whose one engine is named "Version <version>"; the same bytes for the same
+// version throughout a test program.
 std::map<std::string, std::string> tableFilesOfVersion(const std::string& version);
+// The three files of a table made in `folder` by `make`, by name.
+std::map<std::string, std::string>
+tableFilesMadeBy(const std::function<void(const std::filesystem::path& folder)>& make);
 // Puts the three archives of those files into `folder`.
 void writeTableArchives(const std::filesystem::path& folder,
                         const std::map<std::string, std::string>& files);

@@ -1,5 +1,6 @@
 #include "dialogs/Look.h"
 #include "dialogs/MessageBox.h"
+#include "engine/script/ScriptTable.h"
 #include "platform/net/IdleHook.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ScriptedFtpServer.h"
@@ -92,7 +93,7 @@ private slots:
     }
 
     void laysOutItsControlsInTheirPlaces() {
-        TRemoteUpdateForm form;
+        TRemoteUpdateForm form{script_table::definition()};
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("Remote Script Update"));
@@ -126,7 +127,7 @@ private slots:
     }
 
     void byHandTheTimerStartsNothing() {
-        TRemoteUpdateForm form;
+        TRemoteUpdateForm form{script_table::definition()};
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(part<QTimer>(&form, "Timer1")->isActive());
@@ -138,7 +139,7 @@ private slots:
     }
 
     void runByHandReportsEveryStepAndUnlocksTheWindow() {
-        TRemoteUpdateForm form;
+        TRemoteUpdateForm form{script_table::definition()};
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(part<QPushButton>(&form, "JvXPButton1"), Qt::LeftButton);
@@ -161,7 +162,7 @@ private slots:
 
     void locksTheWindowDuringARunAndClosesOnEscOnlyAfterIt() {
         world_->server.setReplyDelay("CWD", 400);
-        TRemoteUpdateForm form;
+        TRemoteUpdateForm form{script_table::definition()};
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         bool runEnabled = true;
@@ -192,7 +193,7 @@ private slots:
     }
 
     void unattendedRunsAfterTwoSecondsAndClosesItself() {
-        TRemoteUpdateForm form;
+        TRemoteUpdateForm form{script_table::definition()};
         form.AutoRun = true;
         bool buttonsDisabled = false;
         test::onNextModal(
@@ -211,7 +212,7 @@ private slots:
     }
 
     void unattendedEscBeforeTheTickClosesWithoutConnecting() {
-        TRemoteUpdateForm form;
+        TRemoteUpdateForm form{script_table::definition()};
         form.AutoRun = true;
         test::onNextModal([](QWidget* modal) { pressKey(modal, Qt::Key_Escape); });
         QElapsedTimer clock;
@@ -226,7 +227,7 @@ private slots:
     void unattendedErrorIsShownAndTheWindowStaysOpen() {
         world_->hive.removeNetworkValue("ProxyPort");
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        TRemoteUpdateForm form;
+        TRemoteUpdateForm form{script_table::definition()};
         form.AutoRun = true;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -242,7 +243,7 @@ private slots:
     void anErrorBeforeConnectingIsShownAndTheWindowIsUsableAgain() {
         world_->hive.setNetworkValue("FTPPort", "twenty-one");
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        TRemoteUpdateForm form;
+        TRemoteUpdateForm form{script_table::definition()};
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(part<QPushButton>(&form, "JvXPButton1"), Qt::LeftButton);
@@ -261,7 +262,7 @@ private slots:
                                       test::tableFilesOfVersion("2")["SE3.IDX"]);
         world_->server.setFile("SE3IDX.ZIP", test::readFile(made / "SE3IDX.ZIP"));
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        TRemoteUpdateForm form;
+        TRemoteUpdateForm form{script_table::definition()};
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::mouseClick(part<QPushButton>(&form, "JvXPButton1"), Qt::LeftButton);
@@ -277,13 +278,13 @@ private slots:
 
     void closingChangesToTheProgramFolderOfTheLastRun() {
         {
-            TRemoteUpdateForm form;
+            TRemoteUpdateForm form{script_table::definition()};
             form.show();
             QTest::mouseClick(part<QPushButton>(&form, "JvXPButton2"), Qt::LeftButton);
             QVERIFY(!form.isVisible());
             QCOMPARE(QDir::currentPath(), startFolder_);
         }
-        TRemoteUpdateForm form;
+        TRemoteUpdateForm form{script_table::definition()};
         form.show();
         QTest::mouseClick(part<QPushButton>(&form, "JvXPButton1"), Qt::LeftButton);
         QCOMPARE(QDir::currentPath(), startFolder_);
@@ -293,7 +294,7 @@ private slots:
     }
 
     void f1AsksForHelpContext680OfVeltramiHlp() {
-        TRemoteUpdateForm form;
+        TRemoteUpdateForm form{script_table::definition()};
         QSignalSpy help(&form, &TRemoteUpdateForm::helpRequested);
         form.show();
         pressKey(&form, Qt::Key_F1);
@@ -306,7 +307,7 @@ private slots:
         int mainWindowHookCalls = 0;
         net::ScopedIdleHook mainWindowHook([&] { ++mainWindowHookCalls; });
         {
-            TRemoteUpdateForm form;
+            TRemoteUpdateForm form{script_table::definition()};
             net::runIdleHook();
             QCOMPARE(mainWindowHookCalls, 0);
         }

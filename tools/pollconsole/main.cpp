@@ -6,7 +6,9 @@
 //
 // The table SE3 is opened in the registry's DataFolder with its TablePassword (both under
 // "Software\Veltrami\File Locations" of the hive that TIDEMARK_HKLM names). Without --engine every
-// engine of the table is polled, in the order of the engine list (by name).
+// engine of the table is polled, in the order of the engine list (by name). Exit status: 0 when
+// the poll ran (with or without rows), 1 on an error, 2 on a bad command line, 3 when every fetch
+// of the poll failed.
 #include "engine/poll/HttpPollNetwork.h"
 #include "engine/poll/PollRun.h"
 #include "engine/poll/SE3PollScriptTable.h"
@@ -16,6 +18,8 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "tools/pollconsole/ConsolePollWindow.h"
+#include "tools/pollconsole/FetchTally.h"
+#include "tools/pollconsole/HiveHint.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,9 +39,20 @@ struct Options {
     std::vector<std::string> engines;
 };
 
+constexpr int everyFetchFailedStatus = 3;
+
+const char* const usageText =
+    "usage: tidemark-poll-console --term TEXT --url TEXT [--depth N] [--any-match]\n"
+    "                             [--engine NAME]...\n"
+    "\n"
+    "Polls the engines of the script table SE3 (all of them, or each --engine NAME) for the site\n"
+    "URL under the search term TEXT, looking through N results (1 to 9999, 100 by default), and\n"
+    "prints the rows found. Settings come from the hive that TIDEMARK_HKLM names (else\n"
+    "/etc/tidemark/hklm.reg). Exit status: 0 when the poll ran, 1 on an error, 2 on a bad command\n"
+    "line, 3 when every fetch failed.\n";
+
 [[noreturn]] void usage() {
-    std::cerr << "usage: tidemark-poll-console --term TEXT --url TEXT [--depth N] [--any-match]\n"
-                 "                             [--engine NAME]...\n";
+    std::cerr << usageText;
     std::exit(2);
 }
 
@@ -45,6 +60,10 @@ Options readOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            std::cout << usageText;
+            std::exit(0);
+        }
         if (name == "--any-match") {
             options.anyMatch = true;
             continue;
@@ -113,6 +132,23 @@ void printRows(const ResultsModel& results) {
         std::cout << "No rows: the URL was not found within the search depth.\n";
 }
 
+// The engines whose every fetch failed, and the status: a poll that fetched nothing at all could
+// not look for the URL, which is not the same as not finding it.
+int report(const ResultsModel& results, const console::FetchTally& tally) {
+    const bool nothingFetched = tally.everyFetchFailed();
+    if (!nothingFetched)
+        printRows(results);
+    for (const console::FetchTally::Engine& engine : tally.engines())
+        if (engine.failures == engine.fetches)
+            std::cerr << "tidemark-poll-console: " << engine.name << ": every fetch failed ("
+                      << engine.fetches << "), the last with: " << engine.lastFailure << '\n';
+    if (!nothingFetched)
+        return 0;
+    std::cerr << "tidemark-poll-console: every fetch of the poll failed, so the URL could not be "
+                 "looked for.\n";
+    return everyFetchFailedStatus;
+}
+
 int run(const Options& options) {
     Registry registry;
     registry.OpenKey("Software\\Veltrami\\File Locations");
@@ -130,8 +166,18 @@ int run(const Options& options) {
     table.setIndexName("SEName");
     table.open();
 
+    const std::vector<std::string> names = engineNames(table);
+    bool unknown = false;
+    for (const std::string& wanted : options.engines)
+        if (std::find(names.begin(), names.end(), wanted) == names.end()) {
+            std::cerr << "tidemark-poll-console: the script table has no engine named '" << wanted
+                      << "'\n";
+            unknown = true;
+        }
+    if (unknown)
+        return 1;
     std::vector<console::ConsolePollWindow::Engine> engines;
-    for (const std::string& name : engineNames(table)) {
+    for (const std::string& name : names) {
         const bool chosen = options.engines.empty() ||
                             std::find(options.engines.begin(), options.engines.end(), name) !=
                                 options.engines.end();
@@ -143,10 +189,10 @@ int run(const Options& options) {
     window.urlText = options.url;
     window.depth = options.depth;
     window.anyMatchTicked = options.anyMatch;
-    HttpPollNetwork network;
+    HttpPollNetwork http;
+    console::FetchTally network(http, [&window] { return window.pollMembers().Engine_Record; });
     PollRun(window, network).run();
-    printRows(window.results());
-    return 0;
+    return report(window.results(), network);
 }
 
 } // namespace
@@ -157,6 +203,8 @@ int main(int argc, char** argv) {
         return run(options);
     } catch (const tidemark::Exception& error) {
         std::cerr << "tidemark-poll-console: " << error.message() << '\n';
+        if (const auto hint = tidemark::console::hiveHint())
+            std::cerr << "tidemark-poll-console: " << *hint << '\n';
         return 1;
     }
 }

@@ -1,6 +1,7 @@
 #include "tools/tablebuilder/BuildTable.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Temporaries.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
@@ -8,33 +9,13 @@
 #include <stdexcept>
 #include <string>
 
-#include <stdlib.h>
-
 namespace tidemark::tablebuilder {
 
 namespace {
 
-// A temporary folder inside the output folder (so the final renames stay on one file system).
-class StagingFolder final {
-public:
-    explicit StagingFolder(const std::filesystem::path& parent) {
-        std::string pattern = (parent / ".tablebuilder-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary folder in '" + parent.string() +
-                                     "'");
-        path_ = pattern;
-    }
-    ~StagingFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+// Where a table is built before its files move into the output folder (inside it, so the renames
+// stay on one file system).
+constexpr const char* stagingPrefix = ".tablebuilder-";
 
 void setValue(db::Field field, const db::Value& value) {
     if (const auto* integer = std::get_if<long long>(&value)) {
@@ -80,7 +61,9 @@ void buildTable(const std::filesystem::path& folder, const db::TableDef& definit
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         throw std::runtime_error("the output folder '" + folder.string() + "' does not exist");
-    StagingFolder staging(folder);
+    // What a build killed before its end left behind.
+    removeStaleTemporaries(folder, stagingPrefix);
+    const TemporaryFolder staging(folder, stagingPrefix);
     db::createTableFiles(staging.path(), definition, encipherment);
     fill(staging.path(), definition, records, encipherment);
     for (const char* extension : {".DAT", ".IDX", ".BLB"}) {

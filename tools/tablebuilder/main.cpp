@@ -41,8 +41,10 @@ struct Options {
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--help" || name == "-h")
-            return false;
+        if (name == "--help" || name == "-h") {
+            std::cout << usage;
+            std::exit(0);
+        }
         if ((name != "--table" && name != "--source" && name != "--output" &&
              name != "--password") ||
             i + 1 >= argc)

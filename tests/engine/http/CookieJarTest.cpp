@@ -49,6 +49,25 @@ TEST(CookieJar, RejectsDomainsThatDoNotCoverTheSettingHost) {
     EXPECT_TRUE(jar.cookies().empty());
 }
 
+TEST(CookieJar, PublicSuffixDomainsReachNoOtherSite) {
+    CookieJar jar;
+    jar.store("icann=1; Domain=co.uk", "www.evil.co.uk", "/", kNow);
+    jar.store("private=1; Domain=github.io", "evil.github.io", "/", kNow);
+    jar.store("dotted=1; Domain=.CO.UK", "www.evil.co.uk", "/", kNow);
+    jar.store("own=1; Domain=example.co.uk", "www.example.co.uk", "/", kNow);
+    // The suffix itself may set a cookie for itself alone.
+    jar.store("self=1; Domain=co.uk", "co.uk", "/", kNow);
+    struct Case {
+        const char* host;
+        const char* header;
+    } cases[] = {
+        {"www.bank.co.uk", ""},          {"bank.github.io", ""},         {"www.evil.co.uk", ""},
+        {"shop.example.co.uk", "own=1"}, {"www.example.co.uk", "own=1"}, {"co.uk", "self=1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(jar.headerFor(c.host, "/", kNow), c.header) << c.host;
+}
+
 TEST(CookieJar, SecureNeverSentExpiredDroppedSameNameReplaced) {
     CookieJar jar;
     jar.store("s=1; Secure", "h.com", "/", kNow);

@@ -335,3 +335,157 @@ TEST(HttpClient, ErrorBodyWaitsTwoSecondsThenReadTimeoutAppliesAgain) {
     EXPECT_EQ(messageOf([&] { client.Get(server.url("/")); }), "Read Timeout");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
+
+// ---- hostile servers ---------------------------------------------------------------------------
+
+namespace {
+
+const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+const std::string kBodyTooLarge = "Answer body larger than 32 MiB.";
+
+// After a failed fetch the client must not read the next page from what is left of the last
+// answer: the next fetch of the same client goes over a new connection and gets its own page.
+void expectNextFetchOnANewConnection(LoopbackHttpServer& server, HttpClient& client,
+                                     const std::string& name) {
+    server.reply(ok("the next page"));
+    EXPECT_EQ(client.Get(server.url("/next")), "the next page") << name;
+    const std::vector<int> connections = server.connectionOfRequests();
+    ASSERT_GE(connections.size(), 2u) << name;
+    EXPECT_NE(connections.back(), connections.front()) << name;
+}
+
+} // namespace
+
+TEST(HttpClient, AnswersPastTheBoundsFailAndCloseTheConnection) {
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+        std::string message;
+    } cases[] = {
+        {"endless header lines",
+         {{"HTTP/1.1 200 OK\r\n"}, 0, false, false, "X-Pad: y\r\n"},
+         "Answer header of more than 1000 lines."},
+        {"endless cookies",
+         {{"HTTP/1.1 200 OK\r\n"},
+          0,
+          false,
+          false,
+          "Set-Cookie: id=" + std::string(1000, 'c') + "; Path=/\r\n"},
+         "Answer header larger than 256 KiB."},
+        {"endless interim answers",
+         {{}, 0, false, false, "HTTP/1.1 100 Continue\r\n\r\n"},
+         "Answer header of more than 1000 lines."},
+        {"endless chunks",
+         {{kChunkedHead}, 0, false, false, "4000\r\n" + std::string(0x4000, 'x') + "\r\n"},
+         kBodyTooLarge},
+        {"one huge chunk", {{kChunkedHead + "7FFFFFFF\r\nxyz"}}, kBodyTooLarge},
+        {"endless body up to the close",
+         {{"HTTP/1.1 200 OK\r\n\r\n"}, 0, false, false, std::string(65536, 'x')},
+         kBodyTooLarge},
+        {"announced body too large",
+         {{"HTTP/1.1 200 OK\r\nContent-Length: 33554433\r\n\r\nxyz"}},
+         kBodyTooLarge},
+        {"endless body of a redirect",
+         {{"HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\n\r\n"},
+          0,
+          false,
+          false,
+          std::string(65536, 'x')},
+         kBodyTooLarge},
+        {"endless body of an error",
+         {{"HTTP/1.1 500 Oops\r\nTransfer-Encoding: chunked\r\n\r\n"},
+          0,
+          false,
+          false,
+          "4000\r\n" + std::string(0x4000, 'x') + "\r\n"},
+         "HTTP/1.1 500 Oops"},
+    };
+    for (const Case& c : cases) {
+        LoopbackHttpServer server;
+        server.reply(c.reply);
+        HttpClient client(testSettings());
+        EXPECT_EQ(messageOf([&] { client.Get(server.url("/")); }), c.message) << c.name;
+        EXPECT_EQ(server.requests().size(), 1u) << c.name; // a redirect is not followed
+        expectNextFetchOnANewConnection(server, client, c.name);
+    }
+}
+
+TEST(HttpClient, BodiesUpToTheBoundAreKept) {
+    const std::string largest(32 * 1024 * 1024, 'p');
+    LoopbackHttpServer server;
+    server.reply(ok(largest));
+    server.reply("HTTP/1.1 200 OK\r\n\r\n" + largest, true);
+    HttpClient client(testSettings());
+    EXPECT_EQ(client.Get(server.url("/")).size(), largest.size());
+    EXPECT_EQ(client.Get(server.url("/")).size(), largest.size());
+}
+
+TEST(HttpClient, AContentLengthThatIsNoNumberFailsAndClosesTheConnection) {
+    struct Case {
+        std::string value;
+        std::string message;
+    } cases[] = {
+        {"abc", "Invalid Content-Length \"abc\"."},
+        {"-5", "Invalid Content-Length \"-5\"."},
+        {"+5", "Invalid Content-Length \"+5\"."},
+        {"0x10", "Invalid Content-Length \"0x10\"."},
+        {"5, 5", "Invalid Content-Length \"5, 5\"."},
+        {"", "Invalid Content-Length \"\"."},
+        {"99999999999999999999999", "Invalid Content-Length \"99999999999999999999999\"."},
+        {std::string(60, '7') + "x", "Invalid Content-Length \"" + std::string(40, '7') + "...\"."},
+        {"10737418240", kBodyTooLarge},
+    };
+    for (const Case& c : cases) {
+        LoopbackHttpServer server;
+        // A second answer follows on the same connection a little later, as if it were the
+        // answer to the next request.
+        server.reply(ScriptedReply{
+            {"HTTP/1.1 200 OK\r\nContent-Length: " + c.value + "\r\n\r\n", ok("smuggled page")},
+            100});
+        HttpClient client(testSettings());
+        EXPECT_EQ(messageOf([&] { client.Get(server.url("/")); }), c.message) << c.value;
+        expectNextFetchOnANewConnection(server, client, c.value);
+    }
+}
+
+TEST(HttpClient, RedirectsLeadOnlyToHttp) {
+    LoopbackHttpServer server;
+    HttpClient client(testSettings());
+    const std::string hostAndPort = "127.0.0.1:" + std::to_string(server.port());
+    struct Case {
+        std::string location;
+        std::string message;
+    } cases[] = {
+        {"gopher://" + hostAndPort + "/1", "Redirect to unsupported scheme \"gopher\"."},
+        {"FTP://" + hostAndPort + "/pub", "Redirect to unsupported scheme \"FTP\"."},
+        {"https://" + hostAndPort + "/secure", "IOHandler value is not valid"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = server.requests().size();
+        server.reply("HTTP/1.1 301 Moved\r\nLocation: " + c.location +
+                     "\r\nContent-Length: 0\r\n\r\n");
+        EXPECT_EQ(messageOf([&] { client.Get(server.url("/")); }), c.message) << c.location;
+        EXPECT_EQ(server.requests().size(), before + 1) << c.location;
+    }
+    // A page URL of another scheme is still fetched with HTTP: only a server's redirect is held
+    // to it.
+    server.reply(ok("page"));
+    EXPECT_EQ(client.Get("ftp://" + hostAndPort + "/page"), "page");
+}
+
+TEST(HttpClient, CookiesForAPublicSuffixAreRefused) {
+    LoopbackHttpServer proxy;
+    proxy.reply(ok("evil", "Set-Cookie: track=1; Domain=co.uk; Path=/\r\n"
+                           "Set-Cookie: own=1; Domain=evil.co.uk; Path=/\r\n"));
+    proxy.reply(ok("bank"));
+    proxy.reply(ok("evil again"));
+    HttpSettings settings = testSettings();
+    settings.proxy = {false, "", proxy.port(), "127.0.0.1", ""};
+    HttpClient client(settings);
+    client.Get("http://www.evil.co.uk/");
+    client.Get("http://www.bank.co.uk/");
+    client.Get("http://www.evil.co.uk/");
+    EXPECT_EQ(proxy.requests().at(1).find("Cookie"), std::string::npos) << proxy.requests().at(1);
+    EXPECT_NE(proxy.requests().at(2).find("\r\nCookie: own=1\r\n"), std::string::npos)
+        << proxy.requests().at(2);
+}

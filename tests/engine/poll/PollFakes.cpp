@@ -19,6 +19,7 @@ public:
         network_.userAgents.push_back(userAgent_);
         return network_.respond ? network_.respond(url) : std::string();
     }
+    int readTimeout() const override { return network_.readTimeout; }
 
 private:
     FakeNetwork& network_;

@@ -96,6 +96,8 @@ class FakeNetwork final : public PollNetwork {
 public:
     std::function<std::string(const std::string& url)> respond;
     int retryLimit = 3;
+    // The clients' read timeout in milliseconds.
+    int readTimeout = 0;
     // When set, ApplyNetworkSettings raises the conversion error of this text.
     std::string badSetting;
     bool failBadSetting = false;

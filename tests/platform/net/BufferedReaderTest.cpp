@@ -85,6 +85,23 @@ TEST(BufferedReader, StreamThatStaysOpenTimesOut) {
     EXPECT_FALSE(reader.drainedAndClosed());
 }
 
+TEST(BufferedReader, SkippedBytesAreTakenWithoutBeingKept) {
+    MemoryStream stream;
+    stream.addInput("head\n0123456789");
+    stream.addInput("abcdef");
+    BufferedReader reader(stream);
+    reader.setChunkSize(4);
+    EXPECT_EQ(reader.readLine(100), "head");
+    EXPECT_EQ(reader.consumedTotal(), 5u);
+    EXPECT_EQ(reader.skipUpTo(12), 12u);
+    EXPECT_EQ(reader.consumedTotal(), 17u);
+    std::string rest;
+    reader.readExactly(rest, 2);
+    EXPECT_EQ(rest, "cd");
+    EXPECT_THROW(reader.skipExactly(3), EConnClosedGracefully);
+    EXPECT_EQ(reader.consumedTotal(), 21u);
+}
+
 TEST(BufferedReader, LargeCountedReadsBypassTheBufferButNotTheFilter) {
     MemoryStream stream;
     stream.addInput("ab\xE1\n");
@@ -99,6 +116,20 @@ TEST(BufferedReader, LargeCountedReadsBypassTheBufferButNotTheFilter) {
     EXPECT_EQ(reader.readUpTo(body, 100), 3u);
     EXPECT_EQ(body, "kept:C)xyz\x7Ftail");
     EXPECT_EQ(reader.receivedTotal(), 14u);
+    EXPECT_EQ(reader.consumedTotal(), 14u);
+}
+
+TEST(BufferedReader, AFailedReadIntoTheBodyKeepsWhatArrivedBeforeIt) {
+    MemoryStream stream;
+    stream.addInput("abcd");
+    stream.addInput("efgh");
+    stream.setStaysOpen(true);
+    BufferedReader reader(stream);
+    reader.setChunkSize(4);
+    std::string body = "kept:";
+    EXPECT_THROW(reader.readUpTo(body, 100), EReadTimeout);
+    EXPECT_EQ(body, "kept:abcdefgh");
+    EXPECT_EQ(reader.receivedTotal(), 8u);
 }
 
 TEST(BufferedReader, HugeChunkSizeDoesNotReserveHugeMemory) {

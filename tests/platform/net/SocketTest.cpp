@@ -3,8 +3,10 @@
 #include "platform/net/NetErrors.h"
 #include "platform/net/TcpConnection.h"
 #include "platform/net/TcpListener.h"
+#include "platform/net/WaitDeadline.h"
 #include "tests/support/ErrorMessage.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -108,6 +110,53 @@ TEST(TcpConnection, ReadTimesOutAndRunsTheIdleHookMeanwhile) {
     EXPECT_GE(waited, std::chrono::milliseconds(110));
     EXPECT_LT(waited, std::chrono::milliseconds(1000));
     EXPECT_GE(idleCalls, 3);
+}
+
+TEST(WaitDeadline, EndsReadsFromAPeerThatNeverLetsAWaitRunOut) {
+    ConnectedPair pair;
+    std::atomic<bool> sending = true;
+    // A byte every 2 ms: every wait ends with data long before its read timeout.
+    std::thread peer([&] {
+        while (sending) {
+            ::send(pair.server->fd(), "x", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    int idleCalls = 0;
+    ScopedIdleHook hook([&] { ++idleCalls; });
+    std::string message;
+    const auto start = WaitClock::now();
+    {
+        const ScopedWaitDeadline scope;
+        abandonWaitsAt(start + std::chrono::milliseconds(150));
+        abandonWaitsAt(start + std::chrono::seconds(5)); // a later deadline changes nothing
+        message = messageOf([&] {
+            char buffer[1];
+            for (;;)
+                pair.client->read(buffer, sizeof buffer, 1000);
+        });
+    }
+    const auto waited = WaitClock::now() - start;
+    EXPECT_EQ(message, "Network wait abandoned.");
+    EXPECT_GE(waited, std::chrono::milliseconds(140));
+    EXPECT_LT(waited, std::chrono::milliseconds(1000));
+    // The window stayed live although no wait ever ran out.
+    EXPECT_GE(idleCalls, 3);
+    // The deadline ended with its scope.
+    EXPECT_FALSE(waitDeadline().has_value());
+    char buffer[1];
+    EXPECT_EQ(pair.client->read(buffer, sizeof buffer, 1000), 1u);
+    sending = false;
+    peer.join();
+}
+
+TEST(WaitDeadline, APassedDeadlineEndsConnectsAndLookupsAtOnce) {
+    TcpListener listener("127.0.0.1");
+    const ScopedWaitDeadline scope;
+    abandonWaitsAt(WaitClock::now());
+    EXPECT_THROW(TcpConnection::open("127.0.0.1", listener.localAddress().port, 1000),
+                 EWaitAbandoned);
+    EXPECT_THROW(TcpConnection::open("localhost", 80, 1000), EWaitAbandoned);
 }
 
 TEST(TcpConnection, ResetByPeerIsSocketError10054) {

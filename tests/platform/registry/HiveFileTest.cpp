@@ -5,8 +5,10 @@
 #include "platform/registry/Regedit4Format.h"
 #include "platform/registry/Registry.h"
 #include "tests/platform/registry/HiveTestSupport.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/TestPaths.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -156,6 +158,37 @@ TEST_F(HiveFileTest, AtomicWriteIntoAMissingFolderFailsCleanly) {
     EXPECT_THROW(writeFileAtomically(folder / "no such folder" / "file", "x"), EFileError);
     writeFileAtomically(hivePath, "replaced");
     EXPECT_EQ(readFile(hivePath), "replaced");
+}
+
+TEST(HiveFile, AWriteKilledPartWayLeavesAWholeHiveAndTheNextWriteClearsItsRemains) {
+    test::TempDir folder;
+    const std::filesystem::path hive = folder / "hklm.reg";
+    writeFile(hive, "REGEDIT4\r\n\r\n[Software\\Veltrami\\Network]\r\n");
+    auto storeBlock = [&](char fill) {
+        hivefile::update(hive, [&](RegistryHive& stored) {
+            stored.ensureKey(networkKey)
+                .setValue(RegistryValue::textValue("Block", std::string(1 << 20, fill)));
+            return true;
+        });
+    };
+    const pid_t writer = test::runInChild([&] {
+        for (char fill = 'a';; fill = fill == 'z' ? 'a' : static_cast<char>(fill + 1))
+            storeBlock(fill);
+    });
+    ASSERT_TRUE(test::killWhen(writer, [&] { return std::filesystem::file_size(hive) > 1000; }));
+
+    const std::optional<RegistryHive> left = hivefile::load(hive);
+    ASSERT_TRUE(left) << "the hive still parses";
+    const std::string block = left->findKey(networkKey)->findValue("Block")->text();
+    ASSERT_EQ(block.size(), 1u << 20);
+    EXPECT_EQ(block.find_first_not_of(block.front()), std::string::npos) << "one whole write";
+
+    storeBlock('!');
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"hklm.reg", "hklm.reg.lock"}));
 }
 
 } // namespace

@@ -155,5 +155,36 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenHive{"REGEDIT4\n[K]\n\"a\"=hex(:01\n", 3, "type number"},
                     BrokenHive{"REGEDIT4\n[K]\n\"a\"=hex(123456789):01\n", 3, "type number"}));
 
+TEST(Regedit4Format, AHiveOfManyKeysFindsEachKeyInAnyCaseAndKeepsItsOrder) {
+    std::string text = "REGEDIT4\r\n";
+    constexpr int keyCount = 3000;
+    for (int i = 0; i < keyCount; ++i)
+        text += "\r\n[HKEY_LOCAL_MACHINE\\Software\\Vendor" + std::to_string(i % 7) + "\\Key" +
+                std::to_string(i) + "]\r\n\"N\"=\"" + std::to_string(i) + "\"\r\n";
+    // A section named again, in other case, adds to the key it names.
+    text += "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\vendor3\\key10]\r\n\"Extra\"=\"x\"\r\n";
+    RegistryHive hive = parseRegedit4(text, "many.reg");
+
+    ASSERT_EQ(hive.keys().size(), static_cast<std::size_t>(keyCount));
+    for (int i = 0; i < keyCount; i += 97) {
+        const std::string path =
+            "software\\VENDOR" + std::to_string(i % 7) + "\\key" + std::to_string(i) + "\\";
+        const RegistryKey* key = hive.findKey(path);
+        ASSERT_NE(key, nullptr) << path;
+        EXPECT_EQ(key->findValue("n")->text(), std::to_string(i));
+        EXPECT_EQ(&hive.keys()[static_cast<std::size_t>(i)], key) << "keys keep the file's order";
+    }
+    EXPECT_EQ(hive.findKey("Software\\Vendor3\\Key10")->findValue("Extra")->text(), "x");
+    EXPECT_EQ(hive.findKey("Software\\Vendor3\\Key11"), nullptr) << "11 % 7 is 4";
+    EXPECT_TRUE(hive.keyExists("Software\\vendor6"));
+    EXPECT_FALSE(hive.keyExists("Software\\Vendor7"));
+
+    RegistryKey& again = hive.ensureKey("\\SOFTWARE\\VENDOR0\\KEY0");
+    EXPECT_EQ(&again, &hive.keys().front());
+    hive.ensureKey("Software\\New");
+    EXPECT_EQ(hive.keys().size(), static_cast<std::size_t>(keyCount + 1));
+    EXPECT_EQ(parseRegedit4(formatRegedit4(hive), "again.reg"), hive);
+}
+
 } // namespace
 } // namespace tidemark

@@ -9,6 +9,7 @@
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,38 @@ TEST_F(TableTest, IndexOrdersRecordsAndFindKeyPositionsOnTheExactKey) {
     EXPECT_EQ(namesInOrder(table), (std::vector<std::string>{"bob", "Carl", "anna", "Bob", "Bob"}))
         << "without an index, records come in the order appended";
     EXPECT_THROW(table.findKey("bob"), EDatabaseError);
+}
+
+TEST_F(TableTest, FindKeyFindsEveryKeyOfALargeTableAndRecordsPostedSinceTheOpen) {
+    // Names that share prefixes and hold bytes above 127, so the lookup must order them exactly
+    // as the stored index does.
+    std::vector<std::string> names;
+    for (int i = 0; i < 600; ++i)
+        names.push_back(std::string(i % 3 == 0 ? "\xC3\xA9" : "e") + std::to_string(i % 200) +
+                        std::string(static_cast<std::size_t>(i % 4), 'z'));
+    std::vector<test::TestRecord> records;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        records.push_back({{"Name", names[i]}, {"Age", static_cast<long long>(i)}});
+    test::writeTable(dir.path(), peopleTable(), records);
+    table.setIndexName("ByName");
+    table.open();
+
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(table.findKey(names[i])) << names[i];
+        const auto first = std::find(names.begin(), names.end(), names[i]) - names.begin();
+        EXPECT_EQ(table.fieldByName("Age").asInteger(), first) << names[i];
+    }
+    for (const char* absent : {"e", "e1999", "\xC3", "\xC3\xA9", "f", "~"})
+        EXPECT_FALSE(table.findKey(absent)) << absent;
+
+    table.append();
+    table.fieldByName("Name").setAsString("e1000");
+    table.fieldByName("Age").setAsInteger(-1);
+    table.post();
+    ASSERT_TRUE(table.findKey("e1000"));
+    EXPECT_EQ(table.fieldByName("Age").asInteger(), -1);
+    table.next();
+    EXPECT_EQ(table.fieldByName("Name").asString(), "e101z") << "the walk goes on in key order";
 }
 
 TEST_F(TableTest, UnknownIndexFailsTheOpen) {

@@ -1,0 +1,145 @@
+#include "export/DbfWriter.h"
+
+#include "export/CalendarDays.h"
+#include "export/ExportFailure.h"
+#include "export/FieldNames.h"
+#include "export/StagedFile.h"
+#include "export/TextEncoding.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <system_error>
+
+#include <shapefil.h>
+
+namespace tidemark::exporting {
+
+namespace {
+
+const std::string kFormat = "dBase";
+constexpr int kMaxTextWidth = 254;
+// Wider numbers lose digits in the doubles the library writes them through.
+constexpr int kMaxNumberWidth = 15;
+constexpr std::size_t kMaxFields = 255;
+
+struct Field {
+    std::string name;
+    char type;
+    int width;
+};
+
+int digits(std::int64_t value) {
+    return static_cast<int>(std::to_string(value).size());
+}
+
+std::vector<Field> fieldsFor(const ExportTable& table,
+                             std::vector<std::vector<std::string>>& texts) {
+    if (table.columns.size() > kMaxFields)
+        failExport(kFormat, "a table holds at most 255 fields");
+    const std::vector<std::string> names = shortFieldNames(table.columns, 10, kFormat);
+    std::vector<Field> fields;
+    texts.assign(table.rows.size(), std::vector<std::string>(table.columns.size()));
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        const ExportColumn& column = table.columns[c];
+        Field field{names[c], 'C', std::max(column.width, 1)};
+        if (column.kind == ColumnKind::Date) {
+            field = {names[c], 'D', 8};
+        } else if (column.kind == ColumnKind::Integer) {
+            field.type = 'N';
+        }
+        const int limit = field.type == 'N' ? kMaxNumberWidth : kMaxTextWidth;
+        field.width = std::min(field.width, limit);
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            const ExportValue& value = checkedValue(table, r, c, kFormat);
+            int needed = 0;
+            if (const auto* text = std::get_if<std::string>(&value)) {
+                checkNoNul(*text, column, r, kFormat);
+                texts[r][c] = toWindows1252(*text);
+                needed = static_cast<int>(texts[r][c].size());
+            } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+                needed = digits(*number);
+            } else if (const auto* date = std::get_if<ExportDate>(&value);
+                       date && !isCalendarDate(*date)) {
+                failExport(kFormat, "the date of " + cellName(column, r) + " is not a valid date");
+            }
+            if (needed > limit)
+                failExport(kFormat, "the value of " + cellName(column, r) + " needs " +
+                                        std::to_string(needed) + " characters; a field holds " +
+                                        std::to_string(limit));
+            field.width = std::max(field.width, needed);
+        }
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+struct DbfCloser {
+    void operator()(DBFInfo* handle) const { DBFClose(handle); }
+};
+
+} // namespace
+
+void DbfWriter::write(const ExportTable& table, const ExportOptions&,
+                      const std::filesystem::path& file) const {
+    std::vector<std::vector<std::string>> texts;
+    const std::vector<Field> fields = fieldsFor(table, texts);
+    StagedFile staged(file, ".dbf");
+    {
+        // Language driver 0x57 marks the text as Windows-1252 for readers.
+        // Failed writes are found by the size check below; the library would print them.
+        SAHooks hooks;
+        SASetupDefaultHooks(&hooks);
+        hooks.Error = [](const char*) {};
+        std::unique_ptr<DBFInfo, DbfCloser> dbf(
+            DBFCreateLL(staged.path().c_str(), "LDID/87", &hooks));
+        if (!dbf)
+            failExport(kFormat, "the file could not be created");
+        // The header's date of last change; the library would otherwise leave a fixed one.
+        const std::time_t now = std::time(nullptr);
+        std::tm today{};
+        ::localtime_r(&now, &today);
+        DBFSetLastModifiedDate(dbf.get(), today.tm_year, today.tm_mon + 1, today.tm_mday);
+        for (const Field& field : fields)
+            if (DBFAddNativeFieldType(dbf.get(), field.name.c_str(), field.type, field.width, 0) <
+                0)
+                failExport(kFormat, "the field \"" + field.name + "\" could not be added");
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            const int record = static_cast<int>(r);
+            for (std::size_t c = 0; c < fields.size(); ++c) {
+                const int index = static_cast<int>(c);
+                const ExportValue& value = table.rows[r][c];
+                int ok;
+                if (std::holds_alternative<std::string>(value)) {
+                    ok = DBFWriteStringAttribute(dbf.get(), record, index, texts[r][c].c_str());
+                } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+                    ok = DBFWriteDoubleAttribute(dbf.get(), record, index,
+                                                 static_cast<double>(*number));
+                } else if (const auto* date = std::get_if<ExportDate>(&value)) {
+                    char text[16];
+                    std::snprintf(text, sizeof text, "%04d%02d%02d", date->year, date->month,
+                                  date->day);
+                    ok = DBFWriteAttributeDirectly(dbf.get(), record, index, text);
+                } else {
+                    ok = DBFWriteNULLAttribute(dbf.get(), record, index);
+                }
+                if (!ok)
+                    failExport(kFormat, "the value of " + cellName(table.columns[c], r) +
+                                            " could not be written");
+            }
+        }
+    }
+    // The library does not report failed writes (a full disk); a complete file has this size.
+    std::uintmax_t recordLength = 1;
+    for (const Field& field : fields)
+        recordLength += static_cast<std::uintmax_t>(field.width);
+    const std::uintmax_t expected =
+        32 + 32 * fields.size() + 1 + recordLength * table.rows.size() + 1;
+    std::error_code error;
+    if (std::filesystem::file_size(staged.path(), error) != expected || error)
+        failExport(kFormat, "the file could not be written completely");
+    staged.commit();
+}
+
+} // namespace tidemark::exporting

@@ -1,0 +1,164 @@
+#include "export/ParadoxWriter.h"
+
+#include "export/CalendarDays.h"
+#include "export/ExportFailure.h"
+#include "export/FieldNames.h"
+#include "export/StagedFile.h"
+#include "export/TextEncoding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+// pxlib's header declares C functions without saying so.
+extern "C" {
+#include <paradox.h>
+}
+
+namespace tidemark::exporting {
+
+namespace {
+
+const std::string kFormat = "Paradox";
+constexpr int kMaxAlpha = 255;
+constexpr std::size_t kMaxName = 25;
+constexpr std::size_t kMaxFields = 255;
+// Paradox counts days from 1 January of the year 1 as day 1; pxlib's day numbers are Julian.
+constexpr long kParadoxDayOffset = 1721425;
+
+struct Field {
+    std::string name;
+    char type;
+    int length;
+};
+
+// pxlib reports problems through this handler; the last error explains a failed call.
+void keepError(pxdoc_t*, int type, const char* message, void* data) {
+    if (type != PX_Warning)
+        *static_cast<std::string*>(data) = message && *message ? message : "unknown error";
+}
+
+void bootOnce() {
+    static std::once_flag booted;
+    std::call_once(booted, PX_boot);
+}
+
+// Reads the written table back with pxlib, since closing it reports no failed write.
+bool holdsRecords(const std::filesystem::path& path, std::size_t expected) {
+    pxdoc_t* document = PX_new3(keepError, nullptr, nullptr, nullptr, nullptr);
+    if (!document)
+        return false;
+    std::string ignored;
+    document->errorhandler_user_data = &ignored;
+    const bool ok = PX_open_file(document, path.c_str()) == 0 &&
+                    PX_get_num_records(document) == static_cast<int>(expected);
+    PX_close(document);
+    PX_delete(document);
+    return ok;
+}
+
+struct DocumentCloser {
+    bool created = false;
+    void operator()(pxdoc_t* document) const {
+        if (created)
+            PX_close(document);
+        PX_delete(document);
+    }
+};
+
+} // namespace
+
+void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
+                          const std::filesystem::path& file) const {
+    if (table.columns.size() > kMaxFields)
+        failExport(kFormat, "a table holds at most 255 fields");
+    const std::vector<std::string> names = shortFieldNames(table.columns, kMaxName, kFormat);
+    std::vector<Field> fields;
+    std::vector<std::vector<std::string>> texts(table.rows.size(),
+                                                std::vector<std::string>(table.columns.size()));
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        const ExportColumn& column = table.columns[c];
+        Field field{names[c], pxfAlpha, std::clamp(column.width, 1, kMaxAlpha)};
+        if (column.kind == ColumnKind::Date)
+            field = {names[c], pxfDate, 4};
+        else if (column.kind == ColumnKind::Integer)
+            field = {names[c], pxfLong, 4};
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            const ExportValue& value = checkedValue(table, r, c, kFormat);
+            if (const auto* text = std::get_if<std::string>(&value)) {
+                checkNoNul(*text, column, r, kFormat);
+                texts[r][c] = toWindows1252(*text);
+                if (texts[r][c].size() > static_cast<std::size_t>(kMaxAlpha))
+                    failExport(kFormat, "the text of " + cellName(column, r) +
+                                            " is longer than the 255 characters a field holds");
+                field.length = std::max(field.length, static_cast<int>(texts[r][c].size()));
+            } else if (const auto* number = std::get_if<std::int64_t>(&value);
+                       number && (*number > std::numeric_limits<std::int32_t>::max() ||
+                                  *number <= std::numeric_limits<std::int32_t>::min())) {
+                failExport(kFormat, "the number of " + cellName(column, r) +
+                                        " does not fit a long integer field");
+            } else if (const auto* date = std::get_if<ExportDate>(&value);
+                       date && !isCalendarDate(*date)) {
+                failExport(kFormat, "the date of " + cellName(column, r) + " is not a valid date");
+            }
+        }
+        fields.push_back(field);
+    }
+
+    bootOnce();
+    StagedFile staged(file);
+    std::string error;
+    DocumentCloser closer;
+    std::unique_ptr<pxdoc_t, DocumentCloser&> document(
+        PX_new3(keepError, nullptr, nullptr, nullptr, &error), closer);
+    if (!document)
+        failExport(kFormat, "the table could not be created");
+    // pxlib frees the field list and its names when the table is closed.
+    auto* list = static_cast<pxfield_t*>(
+        document->malloc(document.get(), sizeof(pxfield_t) * fields.size(), "field list"));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        list[i].px_fname = PX_strdup(document.get(), fields[i].name.c_str());
+        list[i].px_ftype = fields[i].type;
+        list[i].px_flen = fields[i].length;
+        list[i].px_fdc = 0;
+    }
+    if (PX_create_file(document.get(), list, static_cast<int>(fields.size()), staged.path().c_str(),
+                       pxfFileTypNonIndexDB) < 0)
+        failExport(kFormat, error.empty() ? "the table could not be created" : error);
+    closer.created = true;
+    PX_set_parameter(document.get(), "tablename", file.stem().string().c_str());
+
+    const int recordSize = PX_get_recordsize(document.get());
+    std::vector<char> record(static_cast<std::size_t>(recordSize));
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        // A field left all zeros is empty in Paradox.
+        std::fill(record.begin(), record.end(), '\0');
+        int offset = 0;
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            char* data = record.data() + offset;
+            const ExportValue& value = table.rows[r][c];
+            if (std::holds_alternative<std::string>(value) && !texts[r][c].empty())
+                PX_put_data_alpha(document.get(), data, fields[c].length, texts[r][c].data());
+            else if (const auto* number = std::get_if<std::int64_t>(&value))
+                PX_put_data_long(document.get(), data, 4, static_cast<int>(*number));
+            else if (const auto* date = std::get_if<ExportDate>(&value))
+                PX_put_data_long(
+                    document.get(), data, 4,
+                    static_cast<int>(PX_GregorianToSdn(date->year, date->month, date->day) -
+                                     kParadoxDayOffset));
+            offset += fields[c].length;
+        }
+        if (PX_put_record(document.get(), record.data()) < 0)
+            failExport(kFormat, error.empty() ? "a record could not be written" : error);
+    }
+    if (!error.empty())
+        failExport(kFormat, error);
+    document.reset();
+    if (!error.empty() || !holdsRecords(staged.path(), table.rows.size()))
+        failExport(kFormat, error.empty() ? "the table could not be written completely" : error);
+    staged.commit();
+}
+
+} // namespace tidemark::exporting

@@ -1,0 +1,169 @@
+#include "export/XlsxWriter.h"
+
+#include "export/CalendarDays.h"
+#include "export/ExactNumber.h"
+#include "export/ExportFailure.h"
+#include "export/SpreadsheetDateFormat.h"
+#include "export/StagedFile.h"
+#include "export/TextEncoding.h"
+
+#include <memory>
+
+#include <xlsxwriter.h>
+#include <zip.h>
+
+namespace tidemark::exporting {
+
+namespace {
+
+const std::string kFormat = "Excel";
+constexpr std::size_t kMaxRows = 1048576;
+constexpr std::size_t kMaxColumns = 16384;
+constexpr std::size_t kMaxCellText = 32767;
+
+void check(lxw_error error) {
+    if (error != LXW_NO_ERROR)
+        failExport(kFormat, lxw_strerror(error));
+}
+
+void checkLimits(const ExportTable& table, bool titles) {
+    if (table.columns.size() > kMaxColumns)
+        failExport(kFormat, "a worksheet holds at most 16384 columns");
+    if (table.rows.size() + (titles ? 1 : 0) > kMaxRows)
+        failExport(kFormat, "a worksheet holds at most 1048576 rows");
+    for (std::size_t r = 0; r < table.rows.size(); ++r)
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            const ExportValue& value = checkedValue(table, r, c, kFormat);
+            if (const auto* text = std::get_if<std::string>(&value))
+                checkNoNul(*text, table.columns[c], r, kFormat);
+            if (const auto* text = std::get_if<std::string>(&value);
+                text && toUtf16(*text).size() > kMaxCellText)
+                failExport(kFormat, "the text of " + cellName(table.columns[c], r) +
+                                        " is longer than the 32767 characters a cell holds");
+            if (const auto* number = std::get_if<std::int64_t>(&value);
+                number && !isExactInDouble(*number))
+                failExport(kFormat, "the number of " + cellName(table.columns[c], r) +
+                                        " has more digits than a number cell holds exactly");
+            if (const auto* date = std::get_if<ExportDate>(&value);
+                date && !hasSpreadsheetSerial(*date))
+                failExport(kFormat, "the date of " + cellName(table.columns[c], r) +
+                                        " lies outside the years 1900 to 9999 a cell holds");
+        }
+}
+
+// The library does not notice every failed write: a full disk can cut its temporary copy of the
+// sheet short and still leave a sound archive. So the sheet must be whole and hold every row.
+bool holdsRows(const std::filesystem::path& path, std::size_t rows) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        return false;
+    const std::string rowTag = "<row ", end = "</worksheet>";
+    std::size_t count = 0;
+    bool whole = false;
+    if (zip_file_t* entry = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0)) {
+        // Read in pieces, each searched together with the tail of the one before it.
+        std::string window;
+        char buffer[65536];
+        zip_int64_t got;
+        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
+            window.append(buffer, static_cast<std::size_t>(got));
+            std::size_t at = window.find(rowTag);
+            std::size_t searched = 0;
+            for (; at != std::string::npos; at = window.find(rowTag, at + rowTag.size())) {
+                ++count;
+                searched = at + rowTag.size();
+            }
+            const std::size_t keep = std::max(end.size(), rowTag.size() - 1);
+            const std::size_t from =
+                std::max(searched, window.size() - std::min(window.size(), keep));
+            window.erase(0, from);
+        }
+        whole = got == 0 && window.size() >= end.size() &&
+                window.compare(window.size() - end.size(), end.size(), end) == 0;
+        zip_fclose(entry);
+    }
+    zip_discard(archive);
+    return whole && count == rows;
+}
+
+struct WorkbookCloser {
+    void operator()(lxw_workbook* workbook) const {
+        // Closing is also how the library frees a workbook; what it writes then is thrown away.
+        if (workbook)
+            workbook_close(workbook);
+    }
+};
+
+} // namespace
+
+void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
+                       const std::filesystem::path& file) const {
+    checkLimits(table, options.AddTitle);
+    StagedFile staged(file);
+
+    std::string tmpdir = file.parent_path().empty() ? "." : file.parent_path().string();
+    lxw_workbook_options workbookOptions{};
+    workbookOptions.constant_memory = LXW_TRUE;
+    workbookOptions.tmpdir = tmpdir.data();
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
+        workbook_new_opt(staged.path().c_str(), &workbookOptions));
+    if (!workbook)
+        failExport(kFormat, "the workbook could not be created");
+
+    std::string generator = toUtf8(options.KeyGenerator);
+    lxw_doc_properties properties{};
+    properties.author = generator.data();
+    check(workbook_set_properties(workbook.get(), &properties));
+
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    if (!sheet)
+        failExport(kFormat, "the worksheet's temporary file could not be created");
+    lxw_format* titleFormat = workbook_add_format(workbook.get());
+    format_set_bold(titleFormat);
+    format_set_align(titleFormat, LXW_ALIGN_CENTER);
+    lxw_format* dateFormat = workbook_add_format(workbook.get());
+    format_set_num_format(dateFormat, spreadsheetDateFormat(options.Formats).c_str());
+    lxw_format* rightFormat = workbook_add_format(workbook.get());
+    format_set_align(rightFormat, LXW_ALIGN_RIGHT);
+
+    // Printed on landscape pages one page wide, as the columns are wider than a portrait page.
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    if (options.AddTitle)
+        worksheet_repeat_rows(sheet, 0, 0);
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        const auto col = static_cast<lxw_col_t>(c);
+        check(worksheet_set_column(sheet, col, col, table.columns[c].width, nullptr));
+    }
+    lxw_row_t row = 0;
+    if (options.AddTitle) {
+        for (std::size_t c = 0; c < table.columns.size(); ++c)
+            check(worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c),
+                                         toUtf8(table.columns[c].title).c_str(), titleFormat));
+        ++row;
+    }
+    for (std::size_t r = 0; r < table.rows.size(); ++r, ++row) {
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            const auto col = static_cast<lxw_col_t>(c);
+            const ExportColumn& column = table.columns[c];
+            const ExportValue& value = table.rows[r][c];
+            if (const auto* text = std::get_if<std::string>(&value))
+                check(worksheet_write_string(sheet, row, col, toUtf8(*text).c_str(),
+                                             column.rightAligned ? rightFormat : nullptr));
+            else if (const auto* number = std::get_if<std::int64_t>(&value))
+                check(
+                    worksheet_write_number(sheet, row, col, static_cast<double>(*number), nullptr));
+            else if (const auto* date = std::get_if<ExportDate>(&value))
+                check(worksheet_write_number(
+                    sheet, row, col, static_cast<double>(spreadsheetSerial(*date)), dateFormat));
+        }
+    }
+    const lxw_error closed = workbook_close(workbook.release());
+    check(closed);
+    if (!holdsRows(staged.path(), row))
+        failExport(kFormat, "the file could not be written completely");
+    staged.commit();
+}
+
+} // namespace tidemark::exporting

@@ -22,6 +22,7 @@ public:
         : client_(std::move(client)), tally_(tally) {}
 
     void setUserAgent(const std::string& userAgent) override { client_->setUserAgent(userAgent); }
+    int readTimeout() const override { return client_->readTimeout(); }
     std::string Get(const std::string& url) override {
         try {
             std::string body = client_->Get(url);

@@ -107,6 +107,20 @@ void ResultsModel::removeRows(int first, int count) {
     notify(ResultsChange::Kind::RowsRemoved, first, first + count - 1);
 }
 
+void ResultsModel::replaceRows(std::vector<Row> rows) {
+    if (rows.size() < 2)
+        throw std::invalid_argument("the results need the header row and one row below it");
+    std::vector<std::unique_ptr<Row>> held;
+    held.reserve(rows.size());
+    for (Row& row : rows)
+        held.push_back(std::make_unique<Row>(std::move(row)));
+    UpdateScope update(*this);
+    flushChangedRows();
+    notify(ResultsChange::Kind::AboutToReset, 0, rowCount() - 1);
+    rows_ = std::move(held);
+    notify(ResultsChange::Kind::Reset, 0, rowCount() - 1);
+}
+
 void ResultsModel::setRowCount(int count) {
     count = std::max(count, 2);
     if (count > rowCount())

@@ -51,6 +51,9 @@ public:
     void insertRows(int row, int count);
     // Rows first..first+count-1, never the header; raises std::out_of_range outside the rows.
     void removeRows(int first, int count);
+    // Every row at once, the header row first, as an opened file gives them; at least two rows,
+    // else std::invalid_argument. One update, reported as a reset.
+    void replaceRows(std::vector<Row> rows);
     // Grows with empty rows at the end or cuts rows off the end; at least the header and one row.
     void setRowCount(int count);
 

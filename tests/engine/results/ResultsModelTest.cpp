@@ -114,6 +114,20 @@ TEST(ResultsModel, ClearKeepsTheHeaderAndOneEmptyRow) {
     EXPECT_FALSE(results.hasResults());
 }
 
+TEST(ResultsModel, ReplacingEveryRowIsOneReset) {
+    ResultsModel results = resultsWith({rowRanked("1")});
+    std::vector<Kind> kinds;
+    results.setChangeListener([&](const ResultsChange& change) { kinds.push_back(change.kind); });
+    int repaints = 0;
+    results.setUpdateListener([&] { ++repaints; });
+    results.replaceRows({ResultsModel::headerRow(), rowRanked("7"), rowRanked("8")});
+    EXPECT_EQ(columnOf(results, 1), (std::vector<std::string>{"7", "8"}));
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::AboutToReset, Kind::Reset}));
+    EXPECT_EQ(repaints, 1);
+    EXPECT_THROW(results.replaceRows({ResultsModel::headerRow()}), std::invalid_argument);
+    EXPECT_EQ(results.rowCount(), 3);
+}
+
 TEST(ResultsModel, RowCountAndRowEditsKeepHeaderAndOneRow) {
     ResultsModel results;
     results.setRowCount(0);

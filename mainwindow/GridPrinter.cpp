@@ -108,7 +108,7 @@ GridPrinter::Layout GridPrinter::layoutFor(QPaintDevice& device, const QRectF& p
     layout.topHeight = blockHeight(true);
     layout.bottomHeight = blockHeight(false);
 
-    layout.padding = 2 * screenPixel;
+    layout.padding = 3 * screenPixel;
     const std::vector<qreal> widths =
         settings_.autoSizeColumns ? contentWidths(device, layout.padding) : gridWidths(screenPixel);
     for (qreal width : widths)

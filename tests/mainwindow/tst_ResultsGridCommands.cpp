@@ -192,6 +192,12 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Delete);
         QCOMPARE(ranks(*form), (std::vector<std::string>{"1", "3"}));
 
+        // The File menu's Ctrl+C clears, also while the grid has the focus.
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(!form->results().hasResults());
+        addHits(*form, {1, 3});
+
         // Elsewhere the keys belong to the box with the focus.
         form->LUCombo1->setFocus();
         QTRY_VERIFY(form->LUCombo1->hasFocus());

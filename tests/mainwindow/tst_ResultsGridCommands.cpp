@@ -33,15 +33,6 @@ const std::vector<Installation::Engine> engines = {
     {"Finder", "Demo North", "http://find.test/", "Finder's notes"},
 };
 
-std::unique_ptr<TTidemarkForm> showWindow() {
-    auto form = std::make_unique<TTidemarkForm>(QDir::currentPath().toStdString());
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("the main window did not become active");
-    return form;
-}
-
 // Hits with ranks `ranks`, as a poll writes them, then the menus as the end of a poll sets them.
 void addHits(TTidemarkForm& form, std::initializer_list<int> ranks) {
     for (int rank : ranks)
@@ -99,7 +90,7 @@ private slots:
     }
 
     void popupOpensOnARightReleaseOnlyWithResults() {
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         ResultsGrid* grid = form->AdvStringGrid1;
         QCOMPARE(form->RightClickedRow, 0);
         rightClick(grid->viewport(), cellCentre(grid, 1));
@@ -128,7 +119,7 @@ private slots:
     }
 
     void deleteActsOnTheRightClickedRow() {
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         ResultsGrid* grid = form->AdvStringGrid1;
         addHits(*form, {1, 2, 3});
         rightClick(grid->viewport(), cellCentre(grid, 3));
@@ -168,7 +159,7 @@ private slots:
     }
 
     void shortcutsActWhileTheGridHasTheFocus() {
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         ResultsGrid* grid = form->AdvStringGrid1;
         addHits(*form, {1, 2, 3});
         grid->setFocus();
@@ -209,7 +200,7 @@ private slots:
     }
 
     void headerClicksSortOnlyUnderTheRules() {
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         ResultsGrid* grid = form->AdvStringGrid1;
         addHits(*form, {3});
         clickHeader(grid, 1);
@@ -225,7 +216,7 @@ private slots:
     }
 
     void clearEmptiesTheGridWithoutAQuestion() {
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         addHits(*form, {1, 2});
         form->AdvStringGrid1->setColumnWidth(1, 70);
         form->ClearResults2->trigger();
@@ -237,7 +228,7 @@ private slots:
     }
 
     void printWithoutAPrinterSaysSo() {
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         addHits(*form, {1});
         GridPrinting::setDefaultPrinterForTests([] { return nullptr; });
         MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -248,7 +239,7 @@ private slots:
     }
 
     void previewOpensOverTheScreen() {
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         addHits(*form, {1, 2});
         QRect geometry;
         QString title;
@@ -263,7 +254,7 @@ private slots:
     }
 
     void pageSetupCancelPutsTheSettingsBack() {
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         addHits(*form, {1});
         const PrintSettings before = form->AdvStringGrid1->printSettings();
         for (const bool confirm : {false, true}) {

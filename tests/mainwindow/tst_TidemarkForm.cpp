@@ -60,16 +60,6 @@ QStringList comboEntries(const QComboBox* box) {
     return entries;
 }
 
-// A window over an installation, shown and active, with the current folder as its start folder.
-std::unique_ptr<TTidemarkForm> showWindow() {
-    auto form = std::make_unique<TTidemarkForm>(QDir::currentPath().toStdString());
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("the main window did not become active");
-    return form;
-}
-
 // A start-up download that does not end closes its window, so the test fails instead of hanging.
 void closeModalWindowsAfter(int timeoutMs) {
     onNextModal([](QWidget*) {}, timeoutMs);
@@ -138,7 +128,7 @@ private slots:
         Installation installation(HiveOptions{.ftpPort = ftp.port()});
         TMessageForm::setNextAnswer(mrOk);
         closeModalWindowsAfter(20000);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         const auto asked = TMessageForm::takeShownRequests();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].caption, QStringLiteral("Warning"));
@@ -157,7 +147,7 @@ private slots:
         Installation installation;
         TMessageForm::setNextAnswer(mrCancel);
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(TMessageForm::takeShownRequests().size(), 1);
         QVERIFY(form->startUpAccepted());
         const auto shown = MessageBox::takeShown();
@@ -195,7 +185,7 @@ private slots:
         std::filesystem::create_directories(installation.data() / "SE3.DAT");
         TMessageForm::setNextAnswer(mrCancel);
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(TMessageForm::takeShownRequests().size(), 1);
         QCOMPARE(MessageBox::takeShown().size(), 1);
     }
@@ -203,7 +193,7 @@ private slots:
     void windowListsTheEnginesByNameWithoutCaseAndTheCountries() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrami Tidemark"));
         QCOMPARE(comboEntries(form->ComboBox1), QStringList({"All", "Demo North", "Say \"Hi\""}));
         QCOMPARE(listed(form->ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
@@ -223,7 +213,7 @@ private slots:
     void filterNarrowsTheListAndACountryWithAQuoteFiltersAsItReads() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         form->ComboBox1->setCurrentIndex(2);
         QCOMPARE(listed(form->ListBox1), QStringList({"Beta"}));
         QCOMPARE(form->selectedEngines(), QStringList({"Beta"}));
@@ -236,7 +226,7 @@ private slots:
     void focusedEngineLinkOpensOnlyATargetWithAScheme() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QList<QUrl> opened;
         LinkOpener::setTestRecorder([&](const QUrl& url) { opened << url; });
         QVERIFY(clickLinkIn(form->HTMLabel1, [&] { return !opened.isEmpty(); }));
@@ -252,7 +242,7 @@ private slots:
     void goNeedsAnEngineATermAUrlAndADepthOfAtLeastOne() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QPushButton* go = form->JvXPButton1;
         type(form->LUCombo1->lineEdit(), QStringLiteral("blue widgets"));
         QVERIFY(!go->isEnabled());
@@ -314,7 +304,7 @@ private slots:
         QFETCH(QString, left);
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(form->AdvSpinEdit1->text(), QStringLiteral("100"));
         form->AdvSpinEdit1->setFocus();
         form->AdvSpinEdit1->editor()->selectAll();
@@ -330,7 +320,7 @@ private slots:
     void depthBoxStepsByOneAndByTenWithinItsRange() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         DepthSpinEdit* depth = form->AdvSpinEdit1;
         depth->setFocus();
         QTest::keyClick(depth, Qt::Key_Up);
@@ -348,7 +338,7 @@ private slots:
     void historyKeepsFifteenEntriesNewestFirstAndCompletes() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         HistoryComboBox* term = form->LUCombo1;
         for (int i = 1; i <= 16; ++i) {
             term->setEditText(QStringLiteral("term %1").arg(i));
@@ -371,7 +361,7 @@ private slots:
     void statusBandShowsTheHintOfTheControlUnderTheMouse() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QStatusTipEvent tip(form->JvXPButton2->statusTip());
         QApplication::sendEvent(form->JvXPButton2, &tip);
         QCOMPARE(form->Label31->text(), QStringLiteral("Abort current operation."));
@@ -385,7 +375,7 @@ private slots:
     void textDroppedOnTheTermOrUrlBoxReplacesItsText() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         form->LUCombo1->setEditText(QStringLiteral("old term"));
         auto* mime = new QMimeData;
         mime->setText(QStringLiteral("dropped term"));
@@ -403,7 +393,7 @@ private slots:
         installation.writeEngines(smallEngines);
         for (const char* file : {"TD.HLP", "VELTRAMI.HLP"})
             std::filesystem::copy_file(sourceDir() / "help" / file, installation.root() / file);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QTest::mouseClick(form->JvXPButton4, Qt::LeftButton);
         QVERIFY(HelpViewer::instance() != nullptr);
         QCOMPARE(HelpViewer::instance()->fileName(), QStringLiteral("TD.HLP"));
@@ -435,7 +425,7 @@ private slots:
     void missingHelpFileIsToldInAMessage() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         MessageBox::setNextAnswer(QMessageBox::Ok);
         form->Help4->trigger();
         const auto shown = MessageBox::takeShown();
@@ -448,7 +438,7 @@ private slots:
         demo::DemoServer server(site);
         Installation installation;
         installation.buildDemoTable(server.baseUrl());
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(form->ListBox1->count(), 5);
         form->ListBox1->selectAll();
         form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
@@ -481,7 +471,7 @@ private slots:
         demo::DemoServer server(site);
         Installation installation;
         installation.buildDemoTable(server.baseUrl());
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         // Enter with Go disabled does nothing.
         form->LUCombo1->setFocus();
         QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_Return);
@@ -504,7 +494,7 @@ private slots:
     void ctrlCInTheTermBoxClearsResultsWhileThereAreAny() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         form->LUCombo1->setEditText(QStringLiteral("copied text"));
         form->LUCombo1->lineEdit()->selectAll();
         QApplication::clipboard()->setText(QStringLiteral("before"));
@@ -528,7 +518,7 @@ private slots:
         demo::DemoServer server(site);
         Installation installation;
         installation.buildDemoTable(server.baseUrl());
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         addResultRow(*form);
         form->ListBox1->selectAll();
         form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
@@ -563,7 +553,7 @@ private slots:
         trickle.reply(reply);
         Installation installation(HiveOptions{.readTimeoutMs = 60000});
         installation.buildDemoTable(trickle.url("").substr(0, trickle.url("").size()));
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
         form->LUCombo2->setEditText(QStringLiteral("example.com"));
         bool screenshot = false;
@@ -589,7 +579,7 @@ private slots:
         writeTable(installation.data(), script_table::definition(), {},
                    std::string("window test password"));
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
@@ -601,7 +591,7 @@ private slots:
     void emptyTableShowsOnlyAllAndLeavesGoOff() {
         Installation installation;
         installation.writeEngines({});
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(comboEntries(form->ComboBox1), QStringList({"All"}));
         QCOMPARE(form->ListBox1->count(), 0);
         form->LUCombo1->setEditText(QStringLiteral("term"));
@@ -613,7 +603,7 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         {
-            const auto form = showWindow();
+            const auto form = showMainWindow();
             form->fileLocations().TDExportFolder = "/somewhere/else";
             form->close();
             QVERIFY(!form->isVisible());
@@ -623,7 +613,7 @@ private slots:
         QCOMPARE(registry.ReadString("TDExportFolder"), std::string("/somewhere/else"));
         registry.CloseKey();
 
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         // The key has gone since the start, so the value cannot be stored.
         writeFile(installation.hivePath(), "REGEDIT4\n\n[Software\\Veltrami\\Network]\n");
         MessageBox::setNextAnswer(QMessageBox::Ok);

@@ -1,17 +1,16 @@
+#include "bench/BenchScriptTable.h"
 #include "engine/script/CopyScriptRecord.h"
 #include "engine/script/ScriptTable.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
-#include "platform/tables/TableFiles.h"
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 namespace {
 
@@ -19,69 +18,11 @@ constexpr int engineCount = 2000;
 constexpr int largeEngineCount = 20000;
 const std::string password = "bench-password";
 
-// A temporary folder holding an enciphered SE3 of `count` engines with realistic scripts.
-class ScriptTableFolder final {
-public:
-    explicit ScriptTableFolder(int count = engineCount) : count_(count) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tidemark-bench-XXXXXX");
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary folder");
-        path_ = pattern;
-        build();
-    }
-    ~ScriptTableFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    void build() {
-        using namespace tidemark;
-        db::createTableFiles(path_, script_table::definition(),
-                             db::Encipherment{password, db::KeyStrength::Interactive});
-        db::Session session;
-        session.addPassword(password);
-        db::Database database(session);
-        database.setDirectory(path_);
-        db::Table table(database, "SE3Table");
-        table.setTableName(script_table::tableName);
-        table.open();
-        table.startTransaction();
-        for (int i = 0; i < count_; ++i) {
-            const std::string n = std::to_string(i);
-            table.append();
-            table.fieldByName("Name").setAsString("Engine " + n);
-            table.fieldByName("HomePage").setAsString("http://engine" + n + ".test/");
-            table.fieldByName("Method1").setAsBoolean(i % 2 == 0);
-            table.fieldByName("AString1").setAsString("http://engine" + n + ".test/search?q=");
-            table.fieldByName("AValue1").setAsString("[SEARCHTERM]");
-            table.fieldByName("AString2").setAsString("&num=");
-            table.fieldByName("AValue2").setAsString("[PAGELENGTH]");
-            table.fieldByName("APageLength").setAsInteger(10);
-            table.fieldByName("StartKey").setAsString("<a class=\"next\" href=\"");
-            table.fieldByName("EndKey").setAsString("\"");
-            table.fieldByName("TruncStart1").setAsString("[START]");
-            table.fieldByName("TruncEnd1").setAsString("<div id=\"results\">");
-            table.fieldByName("WordConnector").setAsString("+");
-            table.fieldByName("Delay").setAsInteger(500);
-            table.fieldByName("Delay2").setAsInteger(1500);
-            table.fieldByName("IncPlanB").setAsString("<li class=\"g\">\r\n<div class=\"r\">\r\n");
-            table.fieldByName("StartKeyPlanB").setAsString("Next\r\nMore results\r\n");
-            table.fieldByName("Country").setAsString(i % 3 == 0 ? "UK" : "International");
-            table.fieldByName("Notes").setAsString("Script of engine " + n + ".");
-            table.post();
-        }
-        table.commit();
-    }
-
-    int count_;
-    std::filesystem::path path_;
-};
+using tidemark::bench::ScriptTableFolder;
 
 const ScriptTableFolder& folderOf(int count) {
-    static const ScriptTableFolder small(engineCount);
-    static const ScriptTableFolder large(largeEngineCount);
+    static const ScriptTableFolder small(engineCount, password);
+    static const ScriptTableFolder large(largeEngineCount, password);
     return count == engineCount ? small : large;
 }
 

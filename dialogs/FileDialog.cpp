@@ -1,5 +1,7 @@
 #include "dialogs/FileDialog.h"
 
+#include <utility>
+
 #include <QFileDialog>
 #include <QQueue>
 
@@ -7,7 +9,8 @@ namespace tidemark {
 namespace {
 
 struct TestHooks {
-    QQueue<QString> fileNames;
+    QQueue<QString> names;
+    QList<FileDialog::Request> shown;
     int answered = 0;
 };
 
@@ -16,33 +19,66 @@ TestHooks& testHooks() {
     return hooks;
 }
 
-// A queued answer when a test left one, else the dialog `show` opens.
-template <typename Show> QString answer(Show show) {
-    TestHooks& hooks = testHooks();
-    if (hooks.fileNames.isEmpty())
-        return show();
-    ++hooks.answered;
-    return hooks.fileNames.dequeue();
+} // namespace
+
+QString FileDialog::withDefaultSuffix(const QString& fileName, const QString& suffix) {
+    if (fileName.isEmpty() || suffix.isEmpty() || fileName.endsWith(QLatin1Char('/')))
+        return fileName;
+    const QString lastPart = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    if (lastPart.contains(QLatin1Char('.')))
+        return fileName;
+    return fileName + QLatin1Char('.') + suffix;
 }
 
-} // namespace
+QString FileDialog::show(QWidget* parent, const Request& request) {
+    TestHooks& hooks = testHooks();
+    if (!hooks.names.isEmpty()) {
+        hooks.shown.append(request);
+        ++hooks.answered;
+        return withDefaultSuffix(hooks.names.dequeue(), request.defaultSuffix);
+    }
+    QFileDialog dialog(parent, request.title, request.folder, request.filter);
+    if (request.mode == Mode::save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.askBeforeOverwrite);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed name that does not exist may be accepted; opening it then reports the failure.
+        dialog.setFileMode(request.acceptMissingFile ? QFileDialog::AnyFile
+                                                     : QFileDialog::ExistingFile);
+    }
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return withDefaultSuffix(dialog.selectedFiles().constFirst(), request.defaultSuffix);
+}
 
 QString FileDialog::getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                     const QString& filter) {
-    return answer([&] { return QFileDialog::getOpenFileName(parent, caption, folder, filter); });
+    Request request{Mode::open, caption, filter, {}, folder, {}};
+    request.acceptMissingFile = false;
+    return show(parent, request);
 }
 
 QString FileDialog::getSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                     const QString& filter) {
-    return answer([&] { return QFileDialog::getSaveFileName(parent, caption, folder, filter); });
-}
-
-void FileDialog::setNextFileName(const QString& fileName) {
-    testHooks().fileNames.enqueue(fileName);
+    Request request{Mode::save, caption, filter, {}, folder, {}};
+    request.askBeforeOverwrite = true;
+    return show(parent, request);
 }
 
 int FileDialog::answeredFromQueue() {
     return testHooks().answered;
+}
+
+void FileDialog::setNextFileName(const QString& fileName) {
+    testHooks().names.enqueue(fileName);
+}
+
+QList<FileDialog::Request> FileDialog::takeShown() {
+    return std::exchange(testHooks().shown, {});
 }
 
 void FileDialog::resetTestHooks() {

@@ -27,7 +27,8 @@ void HistoryComboBox::setHistory(const QStringList& entries) {
     const QString typed = currentText();
     const QSignalBlocker blocker(this);
     clear();
-    addItems(entries.mid(0, MaxEntries));
+    // Every stored entry is offered, however many; typing trims the history to the limit.
+    addItems(entries);
     setCurrentIndex(-1);
     setEditText(typed);
 }

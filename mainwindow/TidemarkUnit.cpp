@@ -14,6 +14,7 @@
 #include "engine/text/ShortDate.h"
 #include "mainwindow/DepthSpinEdit.h"
 #include "mainwindow/DialUp.h"
+#include "mainwindow/FormSettings.h"
 #include "mainwindow/GradientBand.h"
 #include "mainwindow/GridPreviewWindow.h"
 #include "mainwindow/GridPrinting.h"
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -113,8 +113,10 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
     setWindowTitle(QStringLiteral("Veltrami Tidemark"));
     resize(DesignWidth, DesignHeight);
     createControls();
+    resultsFileCommands_ = std::make_unique<ResultsFileCommands>(this, results_, AdvStringGrid1);
     createMenus();
     setHints();
+    TDTable.setTableName("TDExport");
     TDSession.setOnPassword(
         [this](db::Session& session, bool& Continue) { TDSessionPassword(session, Continue); });
     qApp->installEventFilter(this);
@@ -122,6 +124,7 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
 
     FileLocations_ =
         settleFileLocations(currentDirectory, [] { return GetSpecialFolder(CSIDL_PERSONAL); });
+    readWindowSettingsAtCreate();
     SetDropTargets(true);
     EnsureScriptTable();
     // FormCreate: the status band follows the hints from now on.
@@ -130,6 +133,7 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
 
 TTidemarkForm::~TTidemarkForm() {
     qApp->removeEventFilter(this);
+    SetDropTargets(false);
     // The controls go before the results and the tables they show.
     delete takeCentralWidget();
     if (TidemarkForm == this)
@@ -513,6 +517,7 @@ void TTidemarkForm::FormShow() {
         SE3Table.open();
         fillCountryFilter();
         RefreshEngineList();
+        readWindowSettingsAtShow();
     } catch (const std::exception& error) {
         showException(error);
     }
@@ -721,10 +726,16 @@ bool TTidemarkForm::FormKeyPress(QObject* watched, QEvent* event) {
     // Key preview: each key press once, as it reaches the focused control.
     if (watched != QApplication::focusWidget())
         return false;
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        qobject_cast<QAbstractButton*>(watched) == nullptr && JvXPButton1->isEnabled()) {
-        JvXPButton1Click();
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    // Enter on a focused button clicks that button, and the window does not see the key.
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        if (button->isEnabled())
+            button->click();
+        return true;
     }
+    if (JvXPButton1->isEnabled())
+        JvXPButton1Click();
     return false; // the key also reaches the control
 }
 
@@ -834,11 +845,11 @@ void TTidemarkForm::ClearResults2Click() {
 }
 
 void TTidemarkForm::Open2Click() {
-    // Filled by the results file command.
+    resultsFileCommands_->Open(FileLocations_.TDExportFolder, [this] { UpdateResultsMenus(); });
 }
 
 void TTidemarkForm::Save2Click() {
-    // Filled by the results file command.
+    resultsFileCommands_->Save(FileLocations_.TDExportFolder);
 }
 
 void TTidemarkForm::Export2Click() {
@@ -898,13 +909,48 @@ void TTidemarkForm::closeEvent(QCloseEvent* event) {
 
 void TTidemarkForm::FormClose() {
     closing_ = true;
-    // Histories and column widths are kept by the window settings file.
+    // A settings file that cannot be written is shown; the window closes all the same.
+    runShowingErrors([this] { writeWindowSettings(); });
     SetDropTargets(false);
     SE3Table.close();
     FennickQuery.close();
     TDDatabase.disconnect();
     // A failing write is shown; the window closes all the same.
     runShowingErrors([this] { writeExportFolder(FileLocations_.TDExportFolder); });
+    // The help window would keep the program running after its main window has gone.
+    if (HelpViewer* help = HelpViewer::instance())
+        help->close();
+}
+
+// ---- window settings file ---------------------------------------------------------------------
+
+void TTidemarkForm::readWindowSettingsAtCreate() {
+    const FormIni settings(FileLocations_.ExeFolder);
+    applyPlacement(this, settings.readPlacement());
+    // The grid keeps its stored widths from the start, so a show that stops before reading them
+    // again does not write defaults over them at close.
+    applyColumnWidths(AdvStringGrid1, settings.readColumnWidths(FormIni::columnWidthSection));
+}
+
+void TTidemarkForm::readWindowSettingsAtShow() {
+    const FormIni settings(FileLocations_.ExeFolder);
+    LUCombo1->setHistory(toStringList(settings.readHistory(FormIni::searchTermSection)));
+    LUCombo2->setHistory(toStringList(settings.readHistory(FormIni::urlSection)));
+    historiesLoaded_ = true;
+    applyColumnWidths(AdvStringGrid1, settings.readColumnWidths(FormIni::columnWidthSection));
+}
+
+void TTidemarkForm::writeWindowSettings() {
+    FormIni settings(FileLocations_.ExeFolder);
+    if (historiesLoaded_) {
+        settings.writeHistory(FormIni::searchTermSection, toStdStrings(LUCombo1->history()));
+        settings.writeHistory(FormIni::urlSection, toStdStrings(LUCombo2->history()));
+    }
+    settings.writeColumnWidths(FormIni::columnWidthSection, columnWidthsOf(AdvStringGrid1));
+    // Written with the rest at close, where the window is still on screen to say whether it is
+    // maximized; one replacement of the file instead of a second one at destruction.
+    settings.writePlacement(placementOf(this));
+    settings.updateFile();
 }
 
 } // namespace tidemark

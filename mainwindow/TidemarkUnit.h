@@ -3,6 +3,7 @@
 #include "engine/results/ResultsModel.h"
 #include "mainwindow/FileLocations.h"
 #include "mainwindow/MainPollWindow.h"
+#include "mainwindow/ResultsFileCommands.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/Session.h"
@@ -143,6 +144,11 @@ private:
     void setHints();
     void FormShow();
     void FormClose();
+    // FORM.INI: the placement and the column widths when the window is made, the histories and
+    // the widths when it is shown, everything when it closes.
+    void readWindowSettingsAtCreate();
+    void readWindowSettingsAtShow();
+    void writeWindowSettings();
     void EnsureScriptTable();
     bool scriptTablePresent() const;
     void fillCountryFilter();
@@ -213,6 +219,9 @@ private:
     ResultsModel results_;
     PollMembers pollMembers_;
     std::unique_ptr<MainPollWindow> pollWindow_;
+    std::unique_ptr<ResultsFileCommands> resultsFileCommands_;
+    // The histories were read from FORM.INI, so writing them keeps what the user had.
+    bool historiesLoaded_ = false;
     bool startUpAccepted_ = true;
     bool hintHandlerAttached_ = false;
     bool dropTargets_ = false;

@@ -17,8 +17,10 @@ namespace tidemark {
 
 namespace {
 
-[[noreturn]] void failWrite(const std::filesystem::path& path, int error) {
-    throw EFileError("Cannot write file '" + path.string() + "': " + std::strerror(error));
+[[noreturn]] void failWrite(const std::filesystem::path& path, EAtomicWriteError::Step step,
+                            int error) {
+    throw EAtomicWriteError(step, error,
+                            "Cannot write file '" + path.string() + "': " + std::strerror(error));
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -123,13 +125,15 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     removeStaleTemporaries(path.parent_path(), prefix);
     NewContent content(path.parent_path(), prefix);
     if (content.fd() < 0)
-        failWrite(path, errno);
+        failWrite(path, EAtomicWriteError::Step::create, errno);
     // A replaced file keeps its mode, a new one gets the usual one.
     struct stat existing {};
     const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
     if (::fchmod(content.fd(), mode) != 0 || !writeAll(content.fd(), bytes) ||
-        ::fsync(content.fd()) != 0 || !content.replace(path))
-        failWrite(path, errno);
+        ::fsync(content.fd()) != 0)
+        failWrite(path, EAtomicWriteError::Step::write, errno);
+    if (!content.replace(path))
+        failWrite(path, EAtomicWriteError::Step::replace, errno);
     syncFolder(path.parent_path());
 }
 

@@ -109,7 +109,6 @@ REGEDIT4
 "ProxyHost"=""
 "ProxyPort"="0"
 "ProxyUsername"=""
-"ProxyUserName"=""
 "ProxyPassword"=""
 "FTPHost"="127.0.0.1"
 "FTPPort"="$ftp_port"

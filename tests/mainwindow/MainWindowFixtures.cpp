@@ -22,8 +22,7 @@ Installation::Installation(HiveOptions options) : options_(std::move(options)) {
                                 std::to_string(options_.ftpPort) +
                                 "\"\n\"FTPRecvBuff\"=\"8192\"\n\"FTPSendBuff\"=\"8192\"\n"
                                 "\"FTPTrsfrType\"=\"1\"\n\"FTPReadTimeout\"=\"3000\"\n"
-                                "\"FTPHostPath\"=\"scripts\"\n\"FTPLastSE3\"=\"\"\n"
-                                "\"ProxyUserName\"=\"\"\n";
+                                "\"FTPHostPath\"=\"scripts\"\n\"FTPLastSE3\"=\"\"\n";
         const std::string header = "[Software\\Veltrami\\Network]\n";
         text.insert(text.find(header) + header.size(), ftp);
     }

@@ -20,6 +20,7 @@
 #include "tools/demoengine/DemoSetup.h"
 #include "tools/demoengine/DemoSite.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <QAction>
@@ -372,6 +373,42 @@ private slots:
             QStringLiteral("ie \"example.com\", not \"http://www.example.com\".")));
     }
 
+    void tabLeadsThroughTheInputsInTheirOrder() {
+        Installation installation;
+        installation.writeEngines(smallEngines);
+        const auto form = showMainWindow();
+        form->LUCombo1->setEditText(QStringLiteral("term"));
+        form->LUCombo2->setEditText(QStringLiteral("url"));
+        QVERIFY(form->JvXPButton1->isEnabled());
+        const QList<QWidget*> order = {form->AdvSpinEdit1, form->LUCombo2, form->JvXPCheckbox1,
+                                       form->JvXPButton1, form->JvXPButton3};
+        form->LUCombo1->setFocus();
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY2(focused == next || next->isAncestorOf(focused),
+                     qPrintable(next->objectName()));
+        }
+    }
+
+    void statusBandKeepsItsTextWhileTheAboutBoxIsOpen() {
+        Installation installation;
+        installation.writeEngines(smallEngines);
+        const auto form = showMainWindow();
+        QString during;
+        onNextModal([&](QWidget* about) {
+            QStatusTipEvent tip(form->JvXPButton2->statusTip());
+            QApplication::sendEvent(form->JvXPButton2, &tip);
+            during = form->Label31->text();
+            about->close();
+        });
+        form->About2->trigger();
+        QCOMPARE(during, TTidemarkForm::defaultStatusText());
+        QStatusTipEvent tip(form->JvXPButton2->statusTip());
+        QApplication::sendEvent(form->JvXPButton2, &tip);
+        QCOMPARE(form->Label31->text(), QStringLiteral("Abort current operation."));
+    }
+
     void textDroppedOnTheTermOrUrlBoxReplacesItsText() {
         Installation installation;
         installation.writeEngines(smallEngines);
@@ -420,6 +457,21 @@ private slots:
         QCOMPARE(updateContext, 680);
         QVERIFY(helpAboveUpdate);
         QCOMPARE(listed(form->ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
+    }
+
+    void closingTheWindowEndsTheProgramWhileHelpIsOpen() {
+        Installation installation;
+        installation.writeEngines(smallEngines);
+        std::filesystem::copy_file(sourceDir() / "help/TD.HLP", installation.root() / "TD.HLP");
+        const auto form = showMainWindow();
+        form->Help4->trigger();
+        QVERIFY(HelpViewer::instance() != nullptr && HelpViewer::instance()->isVisible());
+        QTimer::singleShot(0, form.get(), [&] { form->close(); });
+        QTimer failsafe;
+        connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        failsafe.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(HelpViewer::instance() == nullptr || !HelpViewer::instance()->isVisible());
     }
 
     void missingHelpFileIsToldInAMessage() {
@@ -485,6 +537,18 @@ private slots:
         QTest::keyClick(form->AdvSpinEdit1->editor(), Qt::Key_Return);
         QCOMPARE(resultRows(*form), 10);
         QCOMPARE(form->JvSpecialProgress1->text(), QStringLiteral("Done... 100%"));
+        // Enter on the ticked check box runs Go too and leaves the box as it was.
+        form->JvXPCheckbox1->setFocus();
+        QTest::keyClick(form->JvXPCheckbox1, Qt::Key_Return);
+        QCOMPARE(resultRows(*form), 20);
+        QVERIFY(form->JvXPCheckbox1->isChecked());
+        // Enter on a focused button clicks that button instead of Go.
+        form->JvXPButton6->setFocus();
+        QList<QUrl> opened;
+        LinkOpener::setTestRecorder([&](const QUrl& url) { opened << url; });
+        QTest::keyClick(form->JvXPButton6, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(resultRows(*form), 20);
         QVERIFY(form->isVisible());
         QTest::keyClick(form->LUCombo2->lineEdit(), Qt::Key_Escape);
         QVERIFY(!form->isVisible());
@@ -503,6 +567,22 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("copied text"));
         addResultRow(*form);
         QVERIFY(resultsCommandsEnabled(*form));
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        // Ctrl+V runs Preview while there are results: the box gets no paste.
+        QApplication::clipboard()->setText(QStringLiteral(" pasted"));
+        form->LUCombo1->lineEdit()->end(false);
+        QString previewTitle;
+        onNextModal([&](QWidget* preview) {
+            previewTitle = preview->windowTitle();
+            preview->close();
+        });
+        QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(previewTitle, QStringLiteral("Preview"));
+        // The main window is active again once the preview has gone.
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->LUCombo1->lineEdit()->setFocus();
+        QCOMPARE(form->LUCombo1->currentText(), QStringLiteral("copied text"));
         QApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(resultRows(*form), 0);
@@ -527,7 +607,18 @@ private slots:
         site.scheduleFailures("aurora", {demo::FailureKind::Slow});
         bool enabledDuringRun = false;
         bool stopWasEnabled = false;
+        bool busyStateRight = false;
         QTimer::singleShot(200, [&] {
+            const QList<QWidget*> inputs = {
+                form->JvXPButton1, form->JvXPButton3,  form->JvXPButton5,
+                form->ComboBox1,   form->ListBox1,     form->LUCombo1,
+                form->LUCombo2,    form->AdvSpinEdit1, form->JvXPCheckbox1};
+            busyStateRight =
+                std::none_of(inputs.begin(), inputs.end(),
+                             [](const QWidget* widget) { return widget->isEnabled(); }) &&
+                !form->Open2->isEnabled() && form->JvXPButton4->isEnabled() &&
+                form->JvXPButton6->isEnabled() && form->Help4->isEnabled() &&
+                form->About2->isEnabled() && form->Exit2->isEnabled() && form->Delete2->isEnabled();
             stopWasEnabled = form->JvXPButton2->isEnabled();
             QVERIFY(!resultsCommandsEnabled(*form));
             QTest::mouseClick(form->JvXPButton2, Qt::LeftButton);
@@ -536,8 +627,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         form->JvXPButton1Click();
+        QVERIFY(busyStateRight);
         QVERIFY(stopWasEnabled);
         QVERIFY(enabledDuringRun);
+        QVERIFY(form->LUCombo1->isEnabled() && form->Open2->isEnabled());
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(!form->busy());
         QVERIFY(!form->JvXPButton2->isEnabled());
@@ -545,30 +638,56 @@ private slots:
         QCOMPARE(site.pageRequests("borealis") + site.pageRequests("cirrus"), 0);
     }
 
-    void closingDuringARunEndsItPromptlyWithoutTouchingTheTable() {
+    void closingDuringARunEndsTheProgramPromptlyWithoutTouchingTheTable_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Exit") << "Exit";
+    }
+
+    void closingDuringARunEndsTheProgramPromptlyWithoutTouchingTheTable() {
+        QFETCH(QString, how);
         LoopbackHttpServer trickle;
         ScriptedReply reply;
-        reply.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<", "h", "t"};
+        reply.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<", "h"};
         reply.pauseMs = 1000; // a byte a second, so no read timeout ever strikes
         trickle.reply(reply);
         Installation installation(HiveOptions{.readTimeoutMs = 60000});
-        installation.buildDemoTable(trickle.url("").substr(0, trickle.url("").size()));
+        installation.buildDemoTable(trickle.url(""));
         const auto form = showMainWindow();
         form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
         form->LUCombo2->setEditText(QStringLiteral("example.com"));
         bool screenshot = false;
-        QTimer::singleShot(1500, [&] {
-            screenshot =
-                !saveScreenshot(form.get(), QStringLiteral("main-window-during-run")).isEmpty();
-            form->close();
+        bool closedWhilePolling = false;
+        QElapsedTimer sinceClose;
+        // The program's own loop runs: Go starts in it, and the close comes while the run waits.
+        QTimer::singleShot(0, form.get(), [&] { form->JvXPButton1Click(); });
+        QTimer::singleShot(700, [&] {
+            // The Close button is off during a run; Exit, Esc and the close box are not.
+            closedWhilePolling = form->polling() && form->JvXPButton2->isEnabled() &&
+                                 !form->JvXPButton5->isEnabled() && form->Exit2->isEnabled();
+            if (how == QLatin1String("close box"))
+                screenshot =
+                    !saveScreenshot(form.get(), QStringLiteral("main-window-during-run")).isEmpty();
+            sinceClose.start();
+            if (how == QLatin1String("Esc"))
+                QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_Escape);
+            else if (how == QLatin1String("Exit"))
+                form->Exit2->trigger();
+            else
+                form->close();
         });
-        QElapsedTimer clock;
-        clock.start();
-        form->JvXPButton1Click();
-        const qint64 afterClose = clock.elapsed() - 1500;
-        QVERIFY(screenshot);
-        QVERIFY2(afterClose < 1500, qPrintable(QString::number(afterClose)));
+        QTimer failsafe;
+        failsafe.setSingleShot(true);
+        connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        failsafe.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
+        const qint64 afterClose = sinceClose.elapsed();
+        QVERIFY(closedWhilePolling);
+        QVERIFY(screenshot || how != QLatin1String("close box"));
+        QVERIFY2(afterClose < 1000, qPrintable(QString::number(afterClose)));
         QVERIFY(form->closing());
+        QVERIFY(!form->isVisible());
         QVERIFY(!form->SE3Table.active());
         QVERIFY(!form->polling());
         QCOMPARE(trickle.requests().size(), 1u);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/Exceptions.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tidemark {
+
+// A settings file that could not be replaced.
+class EIniFileException final : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A private-profile INI file: "[Section]" lines, then "Key=Value" lines. Reads follow the
+// profile reader's rules: section and key names without regard to case, the first of repeated
+// names wins, blanks around a value dropped, one pair of matching quotes (double or single)
+// around it removed, at most 2047 characters returned. Writes keep every other line as it was and
+// reach the disk only through updateFile(), which replaces the file atomically.
+class IniFile final {
+public:
+    static constexpr std::size_t maxValueLength = 2047;
+
+    // Reads the file now; a missing or unreadable file reads as an empty one.
+    explicit IniFile(std::filesystem::path path);
+
+    const std::filesystem::path& path() const { return path_; }
+
+    bool sectionExists(std::string_view section) const;
+    // The value, or `defaultValue` when the section or key is missing.
+    std::string readString(std::string_view section, std::string_view key,
+                           const std::string& defaultValue) const;
+    // Decimal with an optional sign, or hexadecimal after "0x" or "$"; any other text, a value
+    // beyond the int range, or a missing key gives `defaultValue`.
+    int readInteger(std::string_view section, std::string_view key, int defaultValue) const;
+
+    // Stores the value so that readString gives it back exactly: a value the reading rules would
+    // change (blanks at an end, enclosing quotes) is written between double quotes, and line
+    // breaks become blanks, so that no value can add lines of its own to the file.
+    void writeString(std::string_view section, std::string_view key, std::string_view value);
+    void writeInteger(std::string_view section, std::string_view key, int value);
+    // Removes the key's line; returns whether there was one.
+    bool deleteKey(std::string_view section, std::string_view key);
+
+    // Replaces the file with its lines and every write so far. Raises EIniFileException
+    // "Unable to write to " + path when it cannot; the old file then stays as it was.
+    void updateFile();
+
+    // The file's text as updateFile() would write it.
+    std::string text() const;
+
+private:
+    void index();
+    std::size_t sectionEnd(std::size_t headerLine) const;
+
+    std::filesystem::path path_;
+    std::vector<std::string> lines_;
+    // Lower-case section name to the line of its first header; lower-case "section\nkey" to the
+    // first line holding the key in that section.
+    std::unordered_map<std::string, std::size_t> sections_;
+    std::unordered_map<std::string, std::size_t> keys_;
+};
+
+} // namespace tidemark

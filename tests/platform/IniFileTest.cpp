@@ -1,0 +1,170 @@
+#include "platform/IniFile.h"
+
+#include "tests/support/ErrorMessage.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WriteProtection.h"
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace tidemark;
+using tidemark::test::messageOf;
+using tidemark::test::readFile;
+using tidemark::test::TempDir;
+using tidemark::test::writeFile;
+
+namespace {
+
+IniFile iniWith(const TempDir& folder, const std::string& text) {
+    writeFile(folder / "FORM.INI", text);
+    return IniFile(folder / "FORM.INI");
+}
+
+struct StringCase {
+    std::string file;
+    std::string section;
+    std::string key;
+    std::string expected;
+};
+
+TEST(IniFile, ReadsValuesByTheProfileRules) {
+    const std::string longValue(3000, 'x');
+    const std::vector<StringCase> cases{
+        {"[TDForm]\r\nLeft=10\r\n", "tdform", "LEFT", "10"},
+        {"[S]\nK =  \t value with  inner  \t\n", "S", "K", "value with  inner"},
+        {"  [ S ]  \n  K=spaced section\n", "s", "k", "spaced section"},
+        {"[S]\nK=\"quoted\"\n", "S", "K", "quoted"},
+        {"[S]\nK='single'\n", "S", "K", "single"},
+        {"[S]\nK=\"mixed'\n", "S", "K", "\"mixed'"},
+        {"[S]\nK=\"\"\n", "S", "K", ""},
+        {"[S]\nK=\"\n", "S", "K", "\""},
+        {"[S]\nK=\"\"twice\"\"\n", "S", "K", "\"twice\""},
+        {"[S]\nK=  \" padded \"  \n", "S", "K", " padded "},
+        {"[S]\nK=a=b\n", "S", "K", "a=b"},
+        {"[S]\nK=" + longValue + "\n", "S", "K", longValue.substr(0, 2047)},
+        {"[S]\nK=\"" + longValue + "\"\n", "S", "K", longValue.substr(0, 2047)},
+        {"[S]\nK=first\nK=second\n", "S", "K", "first"},
+        {"[S]\nK=first\n[T]\n[S]\nK=second\nL=later\n", "S", "L", "(default)"},
+        {"K=before any section\n[S]\n", "S", "K", "(default)"},
+        {"[S]\n; K=comment\nno equals sign\nK\n", "S", "K", "(default)"},
+        {"[S]\nK=x\n", "T", "K", "(default)"},
+        {"[S]\nK=\n", "S", "K", ""},
+        {"", "S", "K", "(default)"},
+    };
+    for (const StringCase& c : cases) {
+        TempDir folder;
+        EXPECT_EQ(iniWith(folder, c.file).readString(c.section, c.key, "(default)"), c.expected)
+            << c.file.substr(0, 60);
+    }
+    EXPECT_EQ(IniFile("/no/such/folder/FORM.INI").readString("S", "K", "none"), "none");
+}
+
+TEST(IniFile, ReadsIntegersAsDecimalOrHexadecimal) {
+    const std::vector<std::pair<std::string, int>> cases{
+        {"10", 10},
+        {"-7", -7},
+        {"+7", 7},
+        {"0x50", 80},
+        {"0X1f", 31},
+        {"$50", 80},
+        {"\"0x50\"", 80},
+        {"  42 ", 42},
+        {"-2147483648", INT_MIN},
+        {"$7FFFFFFF", INT_MAX},
+        {"$80000000", -1},
+        {"2147483648", -1},
+        {"$", -1},
+        {"0x", -1},
+        {"12abc", -1},
+        {"abc", -1},
+        {"", -1},
+        {"1.5", -1},
+        {"-$10", -1},
+        {"- 5", -1},
+        {"0x-5", -1},
+    };
+    for (const auto& [value, expected] : cases) {
+        TempDir folder;
+        EXPECT_EQ(iniWith(folder, "[S]\nN=" + value + "\n").readInteger("S", "n", -1), expected)
+            << value;
+    }
+    TempDir folder;
+    EXPECT_EQ(iniWith(folder, "[S]\n").readInteger("S", "N", 64), 64);
+}
+
+TEST(IniFile, WrittenValuesReadBackExactly) {
+    const std::vector<std::string> values{"plain",
+                                          "",
+                                          " leading",
+                                          "trailing\t",
+                                          "\"blue widgets\"",
+                                          "'single'",
+                                          "\"\"",
+                                          "\"",
+                                          "'",
+                                          "a=b",
+                                          "\"half",
+                                          "[Looks Like A Section]",
+                                          "é ü",
+                                          std::string(2047, 'z')};
+    TempDir folder;
+    {
+        IniFile ini(folder / "FORM.INI");
+        for (std::size_t i = 0; i < values.size(); ++i)
+            ini.writeString("Values", "V" + std::to_string(i), values[i]);
+        ini.updateFile();
+    }
+    const IniFile back(folder / "FORM.INI");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(back.readString("values", "v" + std::to_string(i), "(missing)"), values[i]);
+}
+
+TEST(IniFile, LineBreaksInAValueNeverAddLines) {
+    TempDir folder;
+    {
+        IniFile ini(folder / "FORM.INI");
+        ini.writeString("FennickST", "Item1", "term\r\n[TDForm]\nLeft=-30000\rItem2=x\n");
+        ini.updateFile();
+    }
+    EXPECT_EQ(readFile(folder / "FORM.INI"),
+              "[FennickST]\r\nItem1=\"term  [TDForm] Left=-30000 Item2=x \"\r\n");
+    const IniFile back(folder / "FORM.INI");
+    EXPECT_FALSE(back.sectionExists("TDForm"));
+    EXPECT_EQ(back.readString("FennickST", "Item2", "(missing)"), "(missing)");
+}
+
+TEST(IniFile, WritesKeepEveryOtherLine) {
+    TempDir folder;
+    IniFile ini = iniWith(folder, "; kept comment\n[FennickST]\nitem1=old\nItem2=two\n\n"
+                                  "[Other]\nKey=value\n");
+    ini.writeString("FENNICKST", "Item1", "new");
+    ini.writeString("FennickST", "Item3", "three");
+    ini.writeInteger("TDForm", "Left", -5);
+    EXPECT_TRUE(ini.deleteKey("fennickst", "ITEM2"));
+    EXPECT_FALSE(ini.deleteKey("FennickST", "Item9"));
+    ini.updateFile();
+    EXPECT_EQ(readFile(folder / "FORM.INI"),
+              "; kept comment\r\n[FennickST]\r\nItem1=new\r\nItem3=three\r\n\r\n[Other]\r\n"
+              "Key=value\r\n[TDForm]\r\nLeft=-5\r\n");
+}
+
+TEST(IniFile, UnwritableFileRaisesAndKeepsTheOldOne) {
+    TempDir folder;
+    IniFile ini = iniWith(folder, "[S]\nK=old\n");
+    ini.writeString("S", "K", "new");
+    ::chmod(folder.path().c_str(), 0555);
+    std::string message;
+    {
+        tidemark::test::ModesEnforced modes;
+        message = messageOf([&] { ini.updateFile(); });
+    }
+    ::chmod(folder.path().c_str(), 0755);
+    EXPECT_EQ(message, "Unable to write to " + (folder / "FORM.INI").string());
+    EXPECT_EQ(readFile(folder / "FORM.INI"), "[S]\nK=old\n");
+}
+
+} // namespace

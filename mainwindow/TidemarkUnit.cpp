@@ -10,6 +10,7 @@
 #include "engine/poll/HttpPollNetwork.h"
 #include "engine/poll/PollRun.h"
 #include "engine/script/ExportStagingTable.h"
+#include "engine/results/ResultsSort.h"
 #include "engine/script/ScriptTable.h"
 #include "engine/text/ShortDate.h"
 #include "mainwindow/DepthSpinEdit.h"
@@ -17,9 +18,11 @@
 #include "mainwindow/ExportWizard.h"
 #include "mainwindow/FormSettings.h"
 #include "mainwindow/GradientBand.h"
+#include "mainwindow/GridPreviewWindow.h"
+#include "mainwindow/GridPrinting.h"
 #include "mainwindow/HistoryComboBox.h"
+#include "mainwindow/PrintSettingsDialog.h"
 #include "mainwindow/ResultsGrid.h"
-#include "mainwindow/ResultsTableModel.h"
 #include "mainwindow/SpecialFolder.h"
 #include "platform/net/IdleHook.h"
 #include "update/RemoteUpdateUnit.h"
@@ -33,7 +36,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -318,8 +320,14 @@ void TTidemarkForm::createControls() {
     connect(JvXPButton4, &QPushButton::clicked, this, &TTidemarkForm::JvXPButton4Click);
     connect(JvXPButton5, &QPushButton::clicked, this, &TTidemarkForm::JvXPButton5Click);
     connect(JvXPButton6, &QPushButton::clicked, this, &TTidemarkForm::JvXPButton6Click);
-    connect(AdvStringGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &TTidemarkForm::AdvStringGrid1ClickSort);
+    AdvStringGrid1->setCanSort([this](int column) {
+        bool allow = true;
+        AdvStringGrid1CanSort(column, allow);
+        return allow;
+    });
+    connect(AdvStringGrid1, &ResultsGrid::rightClickCell, this,
+            &TTidemarkForm::AdvStringGrid1RightClickCell);
+    connect(AdvStringGrid1, &ResultsGrid::mouseUp, this, &TTidemarkForm::AdvStringGrid1MouseUp);
     LUCombo1->setFocus();
 }
 
@@ -385,13 +393,6 @@ void TTidemarkForm::createMenus() {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         AdvStringGrid1->addAction(action);
     }
-    AdvStringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(AdvStringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = AdvStringGrid1->indexAt(at);
-        AdvStringGrid1RightClickCell(index.isValid() ? index.row() + 1 : -1,
-                                     index.isValid() ? index.column() : -1);
-        JvPopupMenu1->popup(AdvStringGrid1->viewport()->mapToGlobal(at));
-    });
 }
 
 void TTidemarkForm::setHints() {
@@ -526,6 +527,8 @@ void TTidemarkForm::FormShow() {
     }
     // Whatever stopped above, the commands follow what the window holds, so Go stays off without
     // an engine and the results commands without results.
+    // Printed dates follow the short date format the results are written in.
+    AdvStringGrid1->printSettings().dateFormat = QString::fromStdString(shortDateFormat());
     UpdateSelectedEngine();
     UpdateResultsMenus();
     LUCombo1->setFocus();
@@ -841,10 +844,7 @@ void TTidemarkForm::About2Click() {
 }
 
 void TTidemarkForm::ClearResults2Click() {
-    results_ = ResultsModel();
-    AdvStringGrid1->tableModel()->reset();
-    // The fresh results lost the grid's listener with the old ones.
-    results_.setUpdateListener([model = AdvStringGrid1->tableModel()] { model->refresh(); });
+    results_.clear();
     UpdateResultsMenus();
 }
 
@@ -871,35 +871,46 @@ void TTidemarkForm::Export2Click() {
 }
 
 void TTidemarkForm::Print2Click() {
-    // Filled by the grid's print command.
+    GridPrinting::printOnDefaultPrinter(this, results_, AdvStringGrid1->columnWidths(),
+                                        AdvStringGrid1->printSettings());
 }
 
 void TTidemarkForm::Preview2Click() {
-    // Filled by the grid's print preview command.
+    runModal([this] {
+        GridPreviewWindow preview(results_, AdvStringGrid1->columnWidths(),
+                                  AdvStringGrid1->printSettings(), this);
+        preview.coverScreen();
+        preview.exec();
+    });
 }
 
 void TTidemarkForm::PageSetup2Click() {
-    // Filled by the grid's page setup command.
+    runModal([this] { PrintSettingsDialog::edit(AdvStringGrid1->printSettings(), this); });
 }
 
 void TTidemarkForm::Delete2Click() {
-    // Filled by the grid's delete command.
+    results_.deleteResultRow(RightClickedRow);
 }
 
 void TTidemarkForm::CopywithTags2Click() {
-    // Filled by the grid's copy commands.
+    AdvStringGrid1->copySelection(true);
 }
 
 void TTidemarkForm::CopywoTags2Click() {
-    // Filled by the grid's copy commands.
+    AdvStringGrid1->copySelection(false);
 }
 
 void TTidemarkForm::AdvStringGrid1RightClickCell(int row, int) {
     RightClickedRow = row;
 }
 
-void TTidemarkForm::AdvStringGrid1ClickSort(int) {
-    // Filled by the grid's sort command.
+void TTidemarkForm::AdvStringGrid1MouseUp(Qt::MouseButton button, const QPoint& globalPosition) {
+    if (button == Qt::RightButton && results_.hasResults())
+        JvPopupMenu1->popup(globalPosition);
+}
+
+void TTidemarkForm::AdvStringGrid1CanSort(int column, bool& allow) {
+    allow = canSortColumn(column);
 }
 
 // ---- closing ----------------------------------------------------------------------------------

@@ -116,10 +116,14 @@ public slots:
     void Delete2Click();
     void CopywithTags2Click();
     void CopywoTags2Click();
-    // A press of the right mouse button on the grid, at a cell (row -1 outside every cell).
+    // A press of the right mouse button on the grid, at a cell (row 0 on the header, -1 outside
+    // every cell).
     void AdvStringGrid1RightClickCell(int row, int column);
-    // A click on a header cell of the grid.
-    void AdvStringGrid1ClickSort(int column);
+    // A mouse button released over the grid: the right one opens the popup menu when there are
+    // results.
+    void AdvStringGrid1MouseUp(Qt::MouseButton button, const QPoint& globalPosition);
+    // Asked before a header click sorts `column`.
+    void AdvStringGrid1CanSort(int column, bool& allow);
     // Shows a topic of a help file in the help viewer.
     void openHelp(const QString& helpFile, int context);
 

@@ -11,7 +11,7 @@ TIDEMARK_PACKAGES=(
   python3-openpyxl python3-xlrd python3-docx python3-dbfread python3-ldap
   libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils file
   nginx-light curl
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
   xvfb xauth imagemagick
 )
 

@@ -30,18 +30,6 @@ bool isHit(std::string_view chunk, const SearchInputs& inputs) {
     return startsAtBoundary(chunk, position);
 }
 
-// Repaints once per row, also when a row cannot be written.
-class ResultsUpdate final {
-public:
-    explicit ResultsUpdate(ResultsModel& results) : results_(results) { results_.beginUpdate(); }
-    ~ResultsUpdate() { results_.endUpdate(); }
-    ResultsUpdate(const ResultsUpdate&) = delete;
-    ResultsUpdate& operator=(const ResultsUpdate&) = delete;
-
-private:
-    ResultsModel& results_;
-};
-
 } // namespace
 
 void CheckChunks(PollState& state, const SearchInputs& inputs, ResultsModel& results) {
@@ -74,7 +62,8 @@ bool IsExactMatch(std::string_view chunk, std::string_view url) {
 }
 
 void AppendResultRow(ResultsModel& results, const ResultRowValues& values) {
-    ResultsUpdate update(results);
+    // Repaints once per row, also when a row cannot be written.
+    ResultsModel::UpdateScope update(results);
     const int last = results.rowCount() - 1;
     if (!results.cell(0, last).empty())
         results.addRow();

@@ -1,6 +1,7 @@
 #include "tests/mainwindow/MainWindowFixtures.h"
 
 #include "engine/script/ScriptTable.h"
+#include "mainwindow/TidemarkUnit.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "tools/demoengine/DemoSetup.h"
 
@@ -53,6 +54,15 @@ void writeScriptArchives(const std::filesystem::path& tableFolder,
         writeZip(archiveFolder / (std::string("SE3") + extension + ".ZIP"), member,
                  readFile(tableFolder / member));
     }
+}
+
+std::unique_ptr<TTidemarkForm> showMainWindow() {
+    auto form = std::make_unique<TTidemarkForm>(QDir::currentPath().toStdString());
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("the main window did not become active");
+    return form;
 }
 
 } // namespace tidemark::test

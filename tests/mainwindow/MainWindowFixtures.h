@@ -12,6 +12,10 @@
 // A program installation in a temporary folder for the main window's tests: the program folder,
 // its Data folder and a machine hive (installed through TIDEMARK_HKLM) with the File Locations
 // and Network keys, and optionally an FTP update server's settings.
+namespace tidemark {
+class TTidemarkForm;
+}
+
 namespace tidemark::test {
 
 struct HiveOptions {
@@ -47,6 +51,10 @@ private:
     HiveOptions options_;
     std::unique_ptr<ScopedHive> hive_;
 };
+
+// A main window over the installation in place, shown and active, with the current folder as its
+// start folder.
+std::unique_ptr<TTidemarkForm> showMainWindow();
 
 // The three update archives SE3DAT.ZIP, SE3IDX.ZIP and SE3BLB.ZIP of the table files in
 // `tableFolder`, written into `archiveFolder`.

@@ -61,16 +61,6 @@ QStringList comboEntries(const QComboBox* box) {
     return entries;
 }
 
-// A window over an installation, shown and active, with the current folder as its start folder.
-std::unique_ptr<TTidemarkForm> showWindow() {
-    auto form = std::make_unique<TTidemarkForm>(QDir::currentPath().toStdString());
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("the main window did not become active");
-    return form;
-}
-
 // A start-up download that does not end closes its window, so the test fails instead of hanging.
 void closeModalWindowsAfter(int timeoutMs) {
     onNextModal([](QWidget*) {}, timeoutMs);
@@ -139,7 +129,7 @@ private slots:
         Installation installation(HiveOptions{.ftpPort = ftp.port()});
         TMessageForm::setNextAnswer(mrOk);
         closeModalWindowsAfter(20000);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         const auto asked = TMessageForm::takeShownRequests();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].caption, QStringLiteral("Warning"));
@@ -158,7 +148,7 @@ private slots:
         Installation installation;
         TMessageForm::setNextAnswer(mrCancel);
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(TMessageForm::takeShownRequests().size(), 1);
         QVERIFY(form->startUpAccepted());
         const auto shown = MessageBox::takeShown();
@@ -196,7 +186,7 @@ private slots:
         std::filesystem::create_directories(installation.data() / "SE3.DAT");
         TMessageForm::setNextAnswer(mrCancel);
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(TMessageForm::takeShownRequests().size(), 1);
         QCOMPARE(MessageBox::takeShown().size(), 1);
     }
@@ -204,7 +194,7 @@ private slots:
     void windowListsTheEnginesByNameWithoutCaseAndTheCountries() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrami Tidemark"));
         QCOMPARE(comboEntries(form->ComboBox1), QStringList({"All", "Demo North", "Say \"Hi\""}));
         QCOMPARE(listed(form->ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
@@ -224,7 +214,7 @@ private slots:
     void filterNarrowsTheListAndACountryWithAQuoteFiltersAsItReads() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         form->ComboBox1->setCurrentIndex(2);
         QCOMPARE(listed(form->ListBox1), QStringList({"Beta"}));
         QCOMPARE(form->selectedEngines(), QStringList({"Beta"}));
@@ -237,7 +227,7 @@ private slots:
     void focusedEngineLinkOpensOnlyATargetWithAScheme() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QList<QUrl> opened;
         LinkOpener::setTestRecorder([&](const QUrl& url) { opened << url; });
         QVERIFY(clickLinkIn(form->HTMLabel1, [&] { return !opened.isEmpty(); }));
@@ -253,7 +243,7 @@ private slots:
     void goNeedsAnEngineATermAUrlAndADepthOfAtLeastOne() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QPushButton* go = form->JvXPButton1;
         type(form->LUCombo1->lineEdit(), QStringLiteral("blue widgets"));
         QVERIFY(!go->isEnabled());
@@ -315,7 +305,7 @@ private slots:
         QFETCH(QString, left);
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(form->AdvSpinEdit1->text(), QStringLiteral("100"));
         form->AdvSpinEdit1->setFocus();
         form->AdvSpinEdit1->editor()->selectAll();
@@ -331,7 +321,7 @@ private slots:
     void depthBoxStepsByOneAndByTenWithinItsRange() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         DepthSpinEdit* depth = form->AdvSpinEdit1;
         depth->setFocus();
         QTest::keyClick(depth, Qt::Key_Up);
@@ -349,7 +339,7 @@ private slots:
     void historyKeepsFifteenEntriesNewestFirstAndCompletes() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         HistoryComboBox* term = form->LUCombo1;
         for (int i = 1; i <= 16; ++i) {
             term->setEditText(QStringLiteral("term %1").arg(i));
@@ -372,7 +362,7 @@ private slots:
     void statusBandShowsTheHintOfTheControlUnderTheMouse() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QStatusTipEvent tip(form->JvXPButton2->statusTip());
         QApplication::sendEvent(form->JvXPButton2, &tip);
         QCOMPARE(form->Label31->text(), QStringLiteral("Abort current operation."));
@@ -386,7 +376,7 @@ private slots:
     void tabLeadsThroughTheInputsInTheirOrder() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         form->LUCombo1->setEditText(QStringLiteral("term"));
         form->LUCombo2->setEditText(QStringLiteral("url"));
         QVERIFY(form->JvXPButton1->isEnabled());
@@ -404,7 +394,7 @@ private slots:
     void statusBandKeepsItsTextWhileTheAboutBoxIsOpen() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QString during;
         onNextModal([&](QWidget* about) {
             QStatusTipEvent tip(form->JvXPButton2->statusTip());
@@ -422,7 +412,7 @@ private slots:
     void textDroppedOnTheTermOrUrlBoxReplacesItsText() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         form->LUCombo1->setEditText(QStringLiteral("old term"));
         auto* mime = new QMimeData;
         mime->setText(QStringLiteral("dropped term"));
@@ -440,7 +430,7 @@ private slots:
         installation.writeEngines(smallEngines);
         for (const char* file : {"TD.HLP", "VELTRAMI.HLP"})
             std::filesystem::copy_file(sourceDir() / "help" / file, installation.root() / file);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QTest::mouseClick(form->JvXPButton4, Qt::LeftButton);
         QVERIFY(HelpViewer::instance() != nullptr);
         QCOMPARE(HelpViewer::instance()->fileName(), QStringLiteral("TD.HLP"));
@@ -473,7 +463,7 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         std::filesystem::copy_file(sourceDir() / "help/TD.HLP", installation.root() / "TD.HLP");
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         form->Help4->trigger();
         QVERIFY(HelpViewer::instance() != nullptr && HelpViewer::instance()->isVisible());
         QTimer::singleShot(0, form.get(), [&] { form->close(); });
@@ -487,7 +477,7 @@ private slots:
     void missingHelpFileIsToldInAMessage() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         MessageBox::setNextAnswer(QMessageBox::Ok);
         form->Help4->trigger();
         const auto shown = MessageBox::takeShown();
@@ -500,7 +490,7 @@ private slots:
         demo::DemoServer server(site);
         Installation installation;
         installation.buildDemoTable(server.baseUrl());
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(form->ListBox1->count(), 5);
         form->ListBox1->selectAll();
         form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
@@ -533,7 +523,7 @@ private slots:
         demo::DemoServer server(site);
         Installation installation;
         installation.buildDemoTable(server.baseUrl());
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         // Enter with Go disabled does nothing.
         form->LUCombo1->setFocus();
         QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_Return);
@@ -568,7 +558,7 @@ private slots:
     void ctrlCInTheTermBoxClearsResultsWhileThereAreAny() {
         Installation installation;
         installation.writeEngines(smallEngines);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         form->LUCombo1->setEditText(QStringLiteral("copied text"));
         form->LUCombo1->lineEdit()->selectAll();
         QApplication::clipboard()->setText(QStringLiteral("before"));
@@ -581,7 +571,17 @@ private slots:
         // Ctrl+V runs Preview while there are results: the box gets no paste.
         QApplication::clipboard()->setText(QStringLiteral(" pasted"));
         form->LUCombo1->lineEdit()->end(false);
+        QString previewTitle;
+        onNextModal([&](QWidget* preview) {
+            previewTitle = preview->windowTitle();
+            preview->close();
+        });
         QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(previewTitle, QStringLiteral("Preview"));
+        // The main window is active again once the preview has gone.
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->LUCombo1->lineEdit()->setFocus();
         QCOMPARE(form->LUCombo1->currentText(), QStringLiteral("copied text"));
         QApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_C, Qt::ControlModifier);
@@ -598,7 +598,7 @@ private slots:
         demo::DemoServer server(site);
         Installation installation;
         installation.buildDemoTable(server.baseUrl());
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         addResultRow(*form);
         form->ListBox1->selectAll();
         form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
@@ -654,7 +654,7 @@ private slots:
         trickle.reply(reply);
         Installation installation(HiveOptions{.readTimeoutMs = 60000});
         installation.buildDemoTable(trickle.url(""));
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
         form->LUCombo2->setEditText(QStringLiteral("example.com"));
         bool screenshot = false;
@@ -698,7 +698,7 @@ private slots:
         writeTable(installation.data(), script_table::definition(), {},
                    std::string("window test password"));
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
@@ -710,7 +710,7 @@ private slots:
     void emptyTableShowsOnlyAllAndLeavesGoOff() {
         Installation installation;
         installation.writeEngines({});
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         QCOMPARE(comboEntries(form->ComboBox1), QStringList({"All"}));
         QCOMPARE(form->ListBox1->count(), 0);
         form->LUCombo1->setEditText(QStringLiteral("term"));
@@ -722,7 +722,7 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         {
-            const auto form = showWindow();
+            const auto form = showMainWindow();
             form->fileLocations().TDExportFolder = "/somewhere/else";
             form->close();
             QVERIFY(!form->isVisible());
@@ -732,7 +732,7 @@ private slots:
         QCOMPARE(registry.ReadString("TDExportFolder"), std::string("/somewhere/else"));
         registry.CloseKey();
 
-        const auto form = showWindow();
+        const auto form = showMainWindow();
         // The key has gone since the start, so the value cannot be stored.
         writeFile(installation.hivePath(), "REGEDIT4\n\n[Software\\Veltrami\\Network]\n");
         MessageBox::setNextAnswer(QMessageBox::Ok);

@@ -1,25 +1,15 @@
 #include "engine/pages/HitTest.h"
 
 #include "engine/text/ShortDate.h"
+#include "tests/support/DateFormatScope.h"
 
 #include <gtest/gtest.h>
 
 using namespace tidemark;
+using tidemark::testing::DateFormatScope;
 using namespace std::string_literals;
 
 namespace {
-
-// Pins the short date format for a test and puts the previous one back.
-class DateFormatScope final {
-public:
-    explicit DateFormatScope(std::string format) : saved_(shortDateFormat()) {
-        setShortDateFormat(std::move(format));
-    }
-    ~DateFormatScope() { setShortDateFormat(saved_); }
-
-private:
-    std::string saved_;
-};
 
 PollState pageState(std::vector<std::string> chunks, int rank = 1, int page = 1) {
     PollState state;

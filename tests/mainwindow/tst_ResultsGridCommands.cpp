@@ -1,0 +1,278 @@
+// The results grid's commands in the main window, driven as a user drives them: the popup on the
+// right button, Delete after a right click, the copies, the shortcuts while the grid has the
+// focus, header clicks, Clear, Print without a printer, Preview and Page Setup.
+#include "dialogs/MessageBox.h"
+#include "dialogs/MessageUnit2.h"
+#include "engine/pages/HitTest.h"
+#include "engine/results/ResultsClipboard.h"
+#include "engine/results/ResultsModel.h"
+#include "mainwindow/GridPreviewWindow.h"
+#include "mainwindow/GridPrinting.h"
+#include "mainwindow/HistoryComboBox.h"
+#include "mainwindow/PrintSettingsDialog.h"
+#include "mainwindow/ResultsGrid.h"
+#include "mainwindow/TidemarkUnit.h"
+#include "tests/mainwindow/MainWindowFixtures.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QtTest>
+
+using namespace tidemark;
+using namespace tidemark::test;
+
+namespace {
+
+const std::vector<Installation::Engine> engines = {
+    {"Finder", "Demo North", "http://find.test/", "Finder's notes"},
+};
+
+// Hits with ranks `ranks`, as a poll writes them, then the menus as the end of a poll sets them.
+void addHits(TTidemarkForm& form, std::initializer_list<int> ranks) {
+    for (int rank : ranks)
+        AppendResultRow(form.results(),
+                        ResultRowValues{rank, 1, "abc.test", "blue whale",
+                                        "http://find.test/?q=blue", "Finder", "http://find.test/"});
+    form.UpdateResultsMenus();
+}
+
+std::vector<std::string> ranks(TTidemarkForm& form) {
+    std::vector<std::string> found;
+    for (int row = 1; row < form.results().rowCount(); ++row)
+        found.push_back(form.results().cell(1, row));
+    return found;
+}
+
+QPoint cellCentre(ResultsGrid* grid, int resultRow, int column = 1) {
+    return grid->visualRect(grid->model()->index(resultRow - 1, column)).center();
+}
+
+void rightClick(QWidget* widget, const QPoint& at) {
+    QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
+}
+
+bool popupShown(TTidemarkForm& form) {
+    const bool shown = form.JvPopupMenu1->isVisible();
+    form.JvPopupMenu1->hide();
+    return shown;
+}
+
+void clickHeader(ResultsGrid* grid, int column, int offset = -1) {
+    QHeaderView* header = grid->horizontalHeader();
+    const int left = header->sectionViewportPosition(column);
+    const int x = offset < 0 ? left + header->sectionSize(column) / 2 : left + offset;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(x, header->height() / 2));
+}
+
+} // namespace
+
+class TestResultsGridCommands final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        MessageBox::resetTestHooks();
+        TMessageForm::resetTestHooks();
+        GridPrinting::resetTestHooks();
+        installation_ = std::make_unique<Installation>();
+        installation_->writeEngines(engines);
+    }
+    void cleanup() {
+        QCOMPARE(MessageBox::takeShown().size(), 0);
+        installation_.reset();
+    }
+
+    void popupOpensOnARightReleaseOnlyWithResults() {
+        const auto form = showMainWindow();
+        ResultsGrid* grid = form->AdvStringGrid1;
+        QCOMPARE(form->RightClickedRow, 0);
+        rightClick(grid->viewport(), cellCentre(grid, 1));
+        QCOMPARE(form->RightClickedRow, 1);
+        QVERIFY(!popupShown(*form)); // no results, no menu
+
+        addHits(*form, {1, 2, 3});
+        // A press alone opens nothing; its release does.
+        QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, 2));
+        QCOMPARE(form->RightClickedRow, 2);
+        QVERIFY(!form->JvPopupMenu1->isVisible());
+        QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, 2));
+        QVERIFY(popupShown(*form));
+        // The header row gives 0, below the last row -1; both still open the menu.
+        rightClick(grid->horizontalHeader()->viewport(), QPoint(20, 8));
+        QCOMPARE(form->RightClickedRow, 0);
+        QVERIFY(popupShown(*form));
+        rightClick(grid->viewport(), QPoint(20, grid->viewport()->height() - 4));
+        QCOMPARE(form->RightClickedRow, -1);
+        QVERIFY(popupShown(*form));
+        // A left release opens nothing.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 1));
+        QVERIFY(!popupShown(*form));
+        QCOMPARE(form->JvPopupMenu1->actions().size(), 3);
+        QVERIFY(form->Delete2->isEnabled());
+    }
+
+    void deleteActsOnTheRightClickedRow() {
+        const auto form = showMainWindow();
+        ResultsGrid* grid = form->AdvStringGrid1;
+        addHits(*form, {1, 2, 3});
+        rightClick(grid->viewport(), cellCentre(grid, 3));
+        popupShown(*form);
+        form->Delete2->trigger();
+        QCOMPARE(ranks(*form), (std::vector<std::string>{"1", "2"}));
+        form->Delete2->trigger(); // row 3 is gone: nothing
+        QCOMPARE(ranks(*form), (std::vector<std::string>{"1", "2"}));
+
+        // Sorted after the right click: Delete takes whatever row now stands there.
+        rightClick(grid->viewport(), cellCentre(grid, 2));
+        popupShown(*form);
+        clickHeader(grid, 1);
+        clickHeader(grid, 1); // descending: 2, 1
+        QCOMPARE(ranks(*form), (std::vector<std::string>{"2", "1"}));
+        form->Delete2->trigger();
+        QCOMPARE(ranks(*form), (std::vector<std::string>{"2"}));
+
+        // Header and outside: nothing.
+        rightClick(grid->horizontalHeader()->viewport(), QPoint(20, 8));
+        popupShown(*form);
+        form->Delete2->trigger();
+        rightClick(grid->viewport(), QPoint(20, grid->viewport()->height() - 4));
+        popupShown(*form);
+        form->Delete2->trigger();
+        QCOMPARE(ranks(*form), (std::vector<std::string>{"2"}));
+
+        // The only result leaves an empty row; the menus stay until they are next updated.
+        rightClick(grid->viewport(), cellCentre(grid, 1));
+        popupShown(*form);
+        form->Delete2->trigger();
+        QCOMPARE(ranks(*form), (std::vector<std::string>{""}));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QVERIFY(form->Print2->isEnabled() && form->ClearResults2->isEnabled());
+        form->Delete2->trigger(); // the empty row stays
+        QCOMPARE(form->results().rowCount(), 2);
+    }
+
+    void shortcutsActWhileTheGridHasTheFocus() {
+        const auto form = showMainWindow();
+        ResultsGrid* grid = form->AdvStringGrid1;
+        addHits(*form, {1, 2, 3});
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        grid->selectRow(0);
+        QTest::keyClick(grid, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString::fromStdString(ClipboardText(form->results(), 1, 1, true)));
+        grid->selectionModel()->select(
+            QItemSelection(grid->model()->index(0, 0), grid->model()->index(1, 5)),
+            QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString::fromStdString(ClipboardText(form->results(), 1, 2, false)));
+        QVERIFY(QApplication::clipboard()->text().contains(
+            QStringLiteral("\tabc.test\tblue whale\tFinder\r\n")));
+
+        rightClick(grid->viewport(), cellCentre(grid, 2));
+        popupShown(*form);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(ranks(*form), (std::vector<std::string>{"1", "3"}));
+
+        // The File menu's Ctrl+C clears, also while the grid has the focus.
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(!form->results().hasResults());
+        addHits(*form, {1, 3});
+
+        // Elsewhere the keys belong to the box with the focus.
+        form->LUCombo1->setFocus();
+        QTRY_VERIFY(form->LUCombo1->hasFocus());
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(ranks(*form), (std::vector<std::string>{"1", "3"}));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    }
+
+    void headerClicksSortOnlyUnderTheRules() {
+        const auto form = showMainWindow();
+        ResultsGrid* grid = form->AdvStringGrid1;
+        addHits(*form, {3});
+        clickHeader(grid, 1);
+        QVERIFY(grid->sorter().keys().empty()); // one result row
+        addHits(*form, {1, 2});
+        clickHeader(grid, 3);    // URL
+        clickHeader(grid, 1, 2); // on the border
+        QCOMPARE(ranks(*form), (std::vector<std::string>{"3", "1", "2"}));
+        clickHeader(grid, 1);
+        QCOMPARE(ranks(*form), (std::vector<std::string>{"1", "2", "3"}));
+        QVERIFY(saveScreenshot(form.get(), QStringLiteral("main-window-sorted-results")).size() >
+                0);
+    }
+
+    void clearEmptiesTheGridWithoutAQuestion() {
+        const auto form = showMainWindow();
+        addHits(*form, {1, 2});
+        form->AdvStringGrid1->setColumnWidth(1, 70);
+        form->ClearResults2->trigger();
+        QCOMPARE(form->results().rowCount(), 2);
+        QVERIFY(!form->results().hasResults());
+        QCOMPARE(form->AdvStringGrid1->columnWidth(1), 70);
+        QVERIFY(!form->Print2->isEnabled());
+        QVERIFY(TMessageForm::takeShownRequests().isEmpty());
+    }
+
+    void printWithoutAPrinterSaysSo() {
+        const auto form = showMainWindow();
+        addHits(*form, {1});
+        GridPrinting::setDefaultPrinterForTests([] { return nullptr; });
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        form->Print2->trigger();
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.startsWith(QStringLiteral("No printer is set up.")));
+    }
+
+    void previewOpensOverTheScreen() {
+        const auto form = showMainWindow();
+        addHits(*form, {1, 2});
+        QRect geometry;
+        QString title;
+        onNextModal([&](QWidget* modal) {
+            geometry = QRect(modal->frameGeometry().topLeft(), modal->size());
+            title = modal->windowTitle();
+            static_cast<GridPreviewWindow*>(modal)->closeButton()->click();
+        });
+        form->Preview2->trigger();
+        QCOMPARE(title, QStringLiteral("Preview"));
+        QCOMPARE(geometry, form->screen()->geometry());
+    }
+
+    void pageSetupCancelPutsTheSettingsBack() {
+        const auto form = showMainWindow();
+        addHits(*form, {1});
+        const PrintSettings before = form->AdvStringGrid1->printSettings();
+        for (const bool confirm : {false, true}) {
+            onNextModal([confirm](QWidget* modal) {
+                auto* dialog = qobject_cast<PrintSettingsDialog*>(modal);
+                QVERIFY(dialog != nullptr);
+                dialog->findChild<QRadioButton*>(QStringLiteral("bordersNone"))->setChecked(true);
+                confirm ? dialog->accept() : dialog->reject();
+            });
+            form->PageSetup2->trigger();
+            QCOMPARE(form->AdvStringGrid1->printSettings().borders,
+                     confirm ? BorderLines::None : before.borders);
+        }
+    }
+
+private:
+    std::unique_ptr<Installation> installation_;
+};
+
+QTEST_MAIN(TestResultsGridCommands)
+#include "tst_ResultsGridCommands.moc"

@@ -20,8 +20,12 @@ std::string dateText(const ExportDate& date, const DataFormats& formats) {
     const std::string m = number(date.month, partDigits);
     const std::string y =
         formats.FourDigitYear ? number(date.year, 4) : number(((date.year % 100) + 100) % 100, 2);
-    const std::string s(1, formats.DateSeparator);
-    switch (formats.Order) {
+    return joinDateParts(formats.Order, d, m, y, std::string(1, formats.DateSeparator));
+}
+
+std::string joinDateParts(DateOrder order, const std::string& d, const std::string& m,
+                          const std::string& y, const std::string& s) {
+    switch (order) {
     case DateOrder::doMDY:
         return m + s + d + s + y;
     case DateOrder::doDMY:

@@ -12,4 +12,9 @@ namespace tidemark::exporting {
 // month only while LeadingZerosInDate is on.
 std::string dateText(const ExportDate& date, const DataFormats& formats);
 
+// Day, month and year joined by `separator` in `order`; dateText and the spreadsheets' date
+// number formats share it.
+std::string joinDateParts(DateOrder order, const std::string& day, const std::string& month,
+                          const std::string& year, const std::string& separator);
+
 } // namespace tidemark::exporting

@@ -1,5 +1,7 @@
 #include "export/SpreadsheetDateFormat.h"
 
+#include "export/ExportDateText.h"
+
 namespace tidemark::exporting {
 
 std::string spreadsheetDateFormat(const DataFormats& formats) {
@@ -12,21 +14,7 @@ std::string spreadsheetDateFormat(const DataFormats& formats) {
     const std::string s = plain.find(separator) != std::string::npos
                               ? std::string(1, separator)
                               : std::string("\\") + separator;
-    switch (formats.Order) {
-    case DateOrder::doMDY:
-        return m + s + d + s + y;
-    case DateOrder::doDMY:
-        return d + s + m + s + y;
-    case DateOrder::doYMD:
-        return y + s + m + s + d;
-    case DateOrder::doYDM:
-        return y + s + d + s + m;
-    case DateOrder::doDYM:
-        return d + s + y + s + m;
-    case DateOrder::doMYD:
-        return m + s + y + s + d;
-    }
-    return m + s + d + s + y;
+    return joinDateParts(formats.Order, d, m, y, s);
 }
 
 } // namespace tidemark::exporting

@@ -1,5 +1,6 @@
 #include "export/StagedFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 
 #include <cerrno>
@@ -16,15 +17,6 @@ namespace {
 
 [[noreturn]] void failWrite(const std::filesystem::path& path, int error) {
     throw EFileError("Cannot write file '" + path.string() + "': " + std::strerror(error));
-}
-
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace

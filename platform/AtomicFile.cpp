@@ -35,15 +35,6 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 std::string randomSuffix() {
     static std::mt19937_64 random{std::random_device{}()};
     constexpr std::string_view letters =
@@ -135,6 +126,15 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (!content.replace(path))
         failWrite(path, EAtomicWriteError::Step::replace, errno);
     syncFolder(path.parent_path());
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace tidemark

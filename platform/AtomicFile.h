@@ -33,4 +33,8 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 // How the temporary files of writes of `path` begin, beside it.
 std::string atomicWritePrefix(const std::filesystem::path& path);
 
+// Flushes a folder's entries to disk, so a file renamed into it stays there after a crash. A folder
+// that cannot be opened is left as it is: the rename itself has already succeeded.
+void syncFolder(const std::filesystem::path& folder);
+
 } // namespace tidemark

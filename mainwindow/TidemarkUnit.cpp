@@ -525,10 +525,10 @@ void TTidemarkForm::FormShow() {
     } catch (const std::exception& error) {
         showException(error);
     }
-    // Whatever stopped above, the commands follow what the window holds, so Go stays off without
-    // an engine and the results commands without results.
     // Printed dates follow the short date format the results are written in.
     AdvStringGrid1->printSettings().dateFormat = QString::fromStdString(shortDateFormat());
+    // Whatever stopped above, the commands follow what the window holds, so Go stays off without
+    // an engine and the results commands without results.
     UpdateSelectedEngine();
     UpdateResultsMenus();
     LUCombo1->setFocus();

@@ -68,6 +68,7 @@ ResultsGrid::ResultsGrid(ResultsModel& results, QWidget* parent)
     header_->setMinimumSectionSize(8);
     for (int column = 0; column < 6; ++column)
         setColumnWidth(column, DesignWidths[column]);
+    viewport()->setMouseTracking(true);
     // The popup opens on release of the right button, never on its press.
     setContextMenuPolicy(Qt::PreventContextMenu);
     header_->viewport()->installEventFilter(this);
@@ -167,6 +168,24 @@ void ResultsGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::RightButton)
         QTableView::mouseReleaseEvent(event);
     emit mouseUp(event->button(), event->globalPosition().toPoint());
+}
+
+QString ResultsGrid::linkAt(const QPoint& point) const {
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return delegate_->linkAt(option, index, point);
+}
+
+void ResultsGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (linkAt(event->position().toPoint()).isEmpty())
+        viewport()->unsetCursor();
+    else
+        viewport()->setCursor(Qt::PointingHandCursor);
+    QTableView::mouseMoveEvent(event);
 }
 
 bool ResultsGrid::eventFilter(QObject* watched, QEvent* event) {

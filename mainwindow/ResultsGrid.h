@@ -34,6 +34,8 @@ public:
     ResultsTableModel* tableModel() const { return model_; }
     ResultsHeaderView* header() const { return header_; }
     HtmlCellDelegate* cellDelegate() const { return delegate_; }
+    // The link target under `point` of the viewport, or an empty text.
+    QString linkAt(const QPoint& point) const;
     const ResultsSorter& sorter() const { return sorter_; }
 
     // Asked before a header click sorts a column; sorting goes ahead when it answers true.
@@ -69,6 +71,8 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A pointing hand over a link, as a browser shows, so the user sees what a click opens.
+    void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -72,6 +72,25 @@ private slots:
         tidemark::test::saveScreenshot(&grid, QStringLiteral("results-grid"));
     }
 
+    void aPointingHandShowsOverLinksOnly() {
+        ResultsModel results;
+        ResultsGrid grid(results);
+        appendHit(results, 1, "Finder");
+        grid.resize(640, 120);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QWidget* cells = grid.viewport();
+        const QPoint onEngineLink =
+            grid.visualRect(grid.model()->index(0, 5)).topLeft() + QPoint(6, 8);
+        const QPoint onRank = grid.visualRect(grid.model()->index(0, 1)).center();
+        QCOMPARE(grid.linkAt(onEngineLink), QStringLiteral("http://find.test/"));
+        QTest::mouseMove(cells, onEngineLink);
+        QTRY_COMPARE(cells->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(grid.linkAt(onRank).isEmpty());
+        QTest::mouseMove(cells, onRank);
+        QTRY_COMPARE(cells->cursor().shape(), Qt::ArrowCursor);
+    }
+
     void anAppendedRowIsTheOnlyRowReported() {
         ResultsModel results;
         ResultsGrid grid(results);

@@ -2,7 +2,7 @@
 
 #include "dialogs/MessageBox.h"
 #include "export/ExportWriters.h"
-#include "mainwindow/ExportSpecification.h"
+#include "mainwindow/ExportSettingsFile.h"
 #include "platform/Exceptions.h"
 
 #include <optional>

@@ -23,7 +23,7 @@
 #include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/PrintSettingsDialog.h"
 #include "mainwindow/ResultsGrid.h"
-#include "mainwindow/SpecialFolder.h"
+#include "mainwindow/UserDocumentsFolder.h"
 #include "platform/net/IdleHook.h"
 #include "update/RemoteUpdateUnit.h"
 

@@ -4,7 +4,7 @@
 #include "export/ExportWriters.h"
 #include "mainwindow/ClipboardWriter.h"
 #include "mainwindow/ExportCommand.h"
-#include "mainwindow/ExportSpecification.h"
+#include "mainwindow/ExportSettingsFile.h"
 #include "mainwindow/ExportWizard.h"
 #include "mainwindow/ExportWizardDialog.h"
 #include "mainwindow/PdfWriter.h"

@@ -2,9 +2,9 @@
 // the single-instance guard, and the program run twice.
 #include "mainwindow/FileLocations.h"
 #include "mainwindow/SingleInstance.h"
-#include "mainwindow/SpecialFolder.h"
 #include "mainwindow/TidemarkApplication.h"
 #include "mainwindow/TidemarkUnit.h"
+#include "mainwindow/UserDocumentsFolder.h"
 #include "platform/Exceptions.h"
 #include "platform/registry/Registry.h"
 #include "tests/mainwindow/MainWindowFixtures.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/ExportSpecification.h"
+#include "mainwindow/ExportSettingsFile.h"
 
 #include "export/ExportWriters.h"
 #include "platform/AtomicFile.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/SpecialFolder.h"
+#include "mainwindow/UserDocumentsFolder.h"
 
 #include <cstdlib>
 #include <fstream>

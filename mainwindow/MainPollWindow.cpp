@@ -5,7 +5,6 @@
 #include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/TidemarkUnit.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QProgressBar>
@@ -93,14 +92,7 @@ void MainPollWindow::setStopEnabled(bool enabled) {
 }
 
 void MainPollWindow::setCursor(PollCursor cursor) {
-    const bool hourglass = cursor == PollCursor::Hourglass;
-    if (hourglass == hourglass_)
-        return;
-    hourglass_ = hourglass;
-    if (hourglass)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    hourglass_.show(cursor == PollCursor::Hourglass);
 }
 
 void MainPollWindow::UpdateResultsMenus() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/WaitCursor.h"
 #include "engine/poll/PollWindow.h"
 #include "engine/poll/SE3PollScriptTable.h"
 
@@ -44,7 +45,7 @@ private:
 
     TTidemarkForm& form_;
     SE3PollScriptTable table_;
-    bool hourglass_ = false;
+    WaitCursor hourglass_;
 };
 
 } // namespace tidemark

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <exception>
 
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QProgressBar>
@@ -77,9 +77,7 @@ TRemoteUpdateForm::TRemoteUpdateForm(db::TableDef scriptTable, QWidget* owner)
     connect(Timer1, &QTimer::timeout, this, &TRemoteUpdateForm::Timer1Timer);
 }
 
-TRemoteUpdateForm::~TRemoteUpdateForm() {
-    setBusyCursor(false);
-}
+TRemoteUpdateForm::~TRemoteUpdateForm() = default;
 
 void TRemoteUpdateForm::showEvent(QShowEvent* event) {
     look::centreOnScreen(this);
@@ -187,13 +185,7 @@ void TRemoteUpdateForm::FormClose() {
 }
 
 void TRemoteUpdateForm::setBusyCursor(bool busy) {
-    if (busy == busyCursor_)
-        return;
-    busyCursor_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    busyCursor_.show(busy);
 }
 
 void TRemoteUpdateForm::setRunEnabled(bool enabled) {

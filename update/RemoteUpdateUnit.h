@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/WaitCursor.h"
 #include "platform/net/IdleHook.h"
 #include "update/FtpClient.h"
 #include "update/RemoteUpdateRun.h"
@@ -88,7 +89,7 @@ private:
     QProgressBar* JvSpecialProgress1;
     int memoLineCount_ = 0;
     bool closeItemEnabled_ = true;
-    bool busyCursor_ = false;
+    WaitCursor busyCursor_;
     bool running_ = false;
     bool closeRequested_ = false;
 };

@@ -36,4 +36,12 @@ void checkNoNul(const std::string& text, const ExportColumn& column, std::size_t
                                " holds a NUL character the format cannot hold");
 }
 
+void checkSheetSize(const ExportTable& table, bool titles, std::size_t maxColumns,
+                    std::size_t maxRows, const std::string& format) {
+    if (table.columns.size() > maxColumns)
+        failExport(format, "a worksheet holds at most " + std::to_string(maxColumns) + " columns");
+    if (table.rows.size() + (titles ? 1 : 0) > maxRows)
+        failExport(format, "a worksheet holds at most " + std::to_string(maxRows) + " rows");
+}
+
 } // namespace tidemark::exporting

@@ -68,10 +68,7 @@ void writeLotusWorksheet(const LotusFlavour& flavour, const ExportTable& table,
                          const ExportOptions& options, const std::filesystem::path& file) {
     const std::string& name = flavour.formatName;
     const std::size_t titleRows = options.AddTitle ? 1 : 0;
-    if (table.columns.size() > kMaxColumns)
-        failExport(name, "a worksheet holds at most 256 columns");
-    if (table.rows.size() + titleRows > kMaxRows)
-        failExport(name, "a worksheet holds at most 8192 rows");
+    checkSheetSize(table, options.AddTitle, kMaxColumns, kMaxRows, name);
 
     ByteWriter out;
     header(out, kBof, 2);

@@ -225,11 +225,7 @@ std::string summaryInformation(const std::string& application) {
 
 void XlsWriter::write(const ExportTable& table, const ExportOptions& options,
                       const std::filesystem::path& file) const {
-    const std::size_t titleRows = options.AddTitle ? 1 : 0;
-    if (table.columns.size() > kMaxColumns)
-        failExport(kFormat, "a worksheet holds at most 256 columns");
-    if (table.rows.size() + titleRows > kMaxRows)
-        failExport(kFormat, "a worksheet holds at most 65536 rows");
+    checkSheetSize(table, options.AddTitle, kMaxColumns, kMaxRows, kFormat);
 
     StringTable strings;
     std::vector<std::vector<std::pair<std::uint16_t, Cell>>> rows;

@@ -27,10 +27,7 @@ void check(lxw_error error) {
 }
 
 void checkLimits(const ExportTable& table, bool titles) {
-    if (table.columns.size() > kMaxColumns)
-        failExport(kFormat, "a worksheet holds at most 16384 columns");
-    if (table.rows.size() + (titles ? 1 : 0) > kMaxRows)
-        failExport(kFormat, "a worksheet holds at most 1048576 rows");
+    checkSheetSize(table, titles, kMaxColumns, kMaxRows, kFormat);
     for (std::size_t r = 0; r < table.rows.size(); ++r)
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             const ExportValue& value = checkedValue(table, r, c, kFormat);

@@ -1,6 +1,7 @@
 #include "export/BinaryWriters.h"
 #include "export/TextEncoding.h"
 #include "tests/export/ExportTestSupport.h"
+#include "tests/support/LibreOffice.h"
 #include "tests/support/TestPaths.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ TEST_P(ReadBack, HoldsRowsTitlesAndTypes) {
 
     // The new file replaced the old one and no temporary file is left beside it.
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{file.filename().string()});
-    const CommandResult result = readBack(c.reader, file);
+    const CommandOutcome result = readBack(c.reader, file);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     std::vector<std::string> expected = expectedLines(table, c.titleRow, c.asText);
     if (*c.nameLine)
@@ -137,7 +138,7 @@ TEST(ReadBackLayout, XlsSummaryNamesTheGenerator) {
     ExportOptions options;
     options.KeyGenerator = "Tidemark Export";
     makeBinaryWriter(ExportFormat::XLS)->write(sampleTable(), options, file);
-    const CommandResult result = runCommand("file -b " + quoted(file));
+    const CommandOutcome result = runShellCommand("file -b " + shellQuoted(file.string()));
     EXPECT_NE(result.output.find("Name of Creating Application: Tidemark Export"),
               std::string::npos)
         << result.output;
@@ -156,7 +157,7 @@ TEST(ReadBackLayout, DatesFollowTheWizardsDateLayout) {
         const auto writer = makeBinaryWriter(format);
         const auto file = folder / ("dates." + writer->extension());
         writer->write(table, options, file);
-        const CommandResult result = readBack(reader, file);
+        const CommandOutcome result = readBack(reader, file);
         EXPECT_EQ(metaValue(result.output, "dateformats"), "dd.mm.yy") << reader;
     }
     const auto file = folder / "dates.docx";
@@ -199,7 +200,7 @@ TEST(ReadBackLayout, LargeWorkbookReadsBackWhole) {
     const auto file = folder / "large.xls";
     makeBinaryWriter(ExportFormat::XLS)->write(table, ExportOptions{}, file);
     ASSERT_GT(std::filesystem::file_size(file), 109u * 128u * 512u);
-    const CommandResult result = readBack("xls", file);
+    const CommandOutcome result = readBack("xls", file);
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_EQ(dataLines(result.output), expectedLines(table, true, false));
 }
@@ -283,7 +284,7 @@ TEST(ReadBackLibreOffice, LotusAndQuattroWorksheets) {
     makeBinaryWriter(ExportFormat::Quattro)->write(table, ExportOptions{}, quattro);
     ASSERT_TRUE(convertWithLibreOffice({wks, quattro}, "xlsx", folder.path()));
     for (const char* name : {"lotus.xlsx", "quattro.xlsx"}) {
-        const CommandResult result = readBack("xlsx", folder / name);
+        const CommandOutcome result = readBack("xlsx", folder / name);
         ASSERT_EQ(result.exitCode, 0) << name;
         EXPECT_EQ(dataLines(result.output), expectedLines(table, true, false)) << name;
         EXPECT_EQ(metaValue(result.output, "titlealign"),
@@ -310,12 +311,13 @@ TEST(ReadBackLibreOffice, OfficeFilesPrint) {
     ASSERT_TRUE(convertWithLibreOffice(files, "pdf", folder.path()));
     for (const char* name : {"excel", "xls", "word"}) {
         const auto pdf = folder / (std::string(name) + ".pdf");
-        const CommandResult text = runCommand("pdftotext -layout " + quoted(pdf) + " -");
+        const CommandOutcome text =
+            runShellCommand("pdftotext -layout " + shellQuoted(pdf.string()) + " -");
         EXPECT_NE(text.output.find("Search Engine"), std::string::npos) << name;
         EXPECT_NE(text.output.find("Demo Engine"), std::string::npos) << name;
         EXPECT_NE(text.output.find("12/5/2026"), std::string::npos) << name;
-        EXPECT_EQ(runCommand("pdftoppm -png -r 60 -f 1 -l 1 " + quoted(pdf) + " " +
-                             quoted(pictures / name))
+        EXPECT_EQ(runShellCommand("pdftoppm -png -r 60 -f 1 -l 1 " + shellQuoted(pdf.string()) +
+                                  " " + shellQuoted((pictures / name).string()))
                       .exitCode,
                   0);
     }

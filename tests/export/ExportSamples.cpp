@@ -1,9 +1,8 @@
 #include "tests/export/ExportSamples.h"
 
+#include "tests/support/ShellCommand.h"
 #include "tests/support/TestPaths.h"
 
-#include <array>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -41,31 +40,10 @@ TextRows troublesomeTexts() {
     };
 }
 
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 std::string commandOutput(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return output;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    EXPECT_EQ(status, 0) << command << "\n" << output;
-    return output;
+    const CommandOutcome outcome = runShellCommand(command);
+    EXPECT_EQ(outcome.exitCode, 0) << command << "\n" << outcome.output;
+    return outcome.output;
 }
 
 TextRows readWithPython(const std::string& kind, const std::filesystem::path& file,
@@ -80,22 +58,6 @@ TextRows readWithPython(const std::string& kind, const std::filesystem::path& fi
         ADD_FAILURE() << "reader output is no JSON: " << error.what() << "\n" << output;
         return {};
     }
-}
-
-void convertWithSoffice(const std::vector<std::filesystem::path>& files,
-                        const std::string& convertTo, const std::filesystem::path& outputFolder,
-                        const std::string& inputFilter) {
-    const auto profile = outputFolder / "lo-profile";
-    std::string command = "HOME=" + shellQuoted(outputFolder.string()) +
-                          " soffice -env:UserInstallation=file://" + profile.string() +
-                          " --headless --norestore --nolockcheck";
-    if (!inputFilter.empty())
-        command += " --infilter=" + shellQuoted(inputFilter);
-    command += " --convert-to " + shellQuoted(convertTo) + " --outdir " +
-               shellQuoted(outputFolder.string());
-    for (const auto& file : files)
-        command += " " + shellQuoted(file.string());
-    commandOutput(command + " 2>&1");
 }
 
 } // namespace tidemark::test

@@ -20,16 +20,10 @@ TextRows troublesomeTexts();
 
 // Output of a command run through the shell; a failing command fails the test that called it.
 std::string commandOutput(const std::string& command);
-std::string shellQuoted(const std::string& text);
 
 // Rows read back by tests/export/readers/read_table.py with Python's own libraries: kind "csv",
 // "html", "xml", "sql" or "ldif".
 TextRows readWithPython(const std::string& kind, const std::filesystem::path& file,
                         const std::string& delimiter = ",");
-
-// Converts files with LibreOffice headless into `outputFolder` (one call, its own profile).
-void convertWithSoffice(const std::vector<std::filesystem::path>& files,
-                        const std::string& convertTo, const std::filesystem::path& outputFolder,
-                        const std::string& inputFilter = "");
 
 } // namespace tidemark::test

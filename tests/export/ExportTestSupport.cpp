@@ -30,30 +30,10 @@ ExportTable sampleTable() {
     return table;
 }
 
-CommandResult runCommand(const std::string& commandLine) {
-    CommandResult result;
-    FILE* pipe = ::popen(commandLine.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer;
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), got);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string quoted(const std::filesystem::path& path) {
-    std::string out = "'";
-    for (const char c : path.string())
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-CommandResult readBack(const std::string& kind, const std::filesystem::path& file) {
+CommandOutcome readBack(const std::string& kind, const std::filesystem::path& file) {
     const auto script = sourceDir() / "tests" / "export" / "read_back.py";
-    return runCommand("/usr/bin/python3 " + quoted(script) + " " + kind + " " + quoted(file));
+    return runShellCommand("/usr/bin/python3 " + shellQuoted(script.string()) + " " + kind + " " +
+                           shellQuoted(file.string()));
 }
 
 std::vector<std::string> dataLines(const std::string& output) {
@@ -103,19 +83,6 @@ std::vector<std::string> expectedLines(const ExportTable& table, bool titles, bo
         lines.push_back(line);
     }
     return lines;
-}
-
-bool convertWithLibreOffice(const std::vector<std::filesystem::path>& files,
-                            const std::string& format, const std::filesystem::path& outDir) {
-    const std::filesystem::path profile = outDir / "lo-profile";
-    // Bounded in time, so a LibreOffice that hangs fails the test instead of holding it.
-    std::string command =
-        "HOME=" + quoted(outDir) +
-        " timeout 90 soffice --headless --norestore -env:UserInstallation=file://" +
-        profile.string() + " --convert-to " + format + " --outdir " + quoted(outDir);
-    for (const auto& file : files)
-        command += " " + quoted(file);
-    return runCommand(command + " >/dev/null 2>&1").exitCode == 0;
 }
 
 } // namespace tidemark::test

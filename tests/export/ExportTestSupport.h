@@ -2,6 +2,7 @@
 
 #include "export/ExportOptions.h"
 #include "export/ExportTable.h"
+#include "tests/support/ShellCommand.h"
 
 #include <filesystem>
 #include <string>
@@ -13,16 +14,8 @@ namespace tidemark::test {
 // non-ASCII text, and one whose URL is longer than its column and whose page is empty.
 exporting::ExportTable sampleTable();
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string output; // standard output only
-};
-// Runs a shell command line; standard error goes to the test's own.
-CommandResult runCommand(const std::string& commandLine);
-std::string quoted(const std::filesystem::path& path);
-
 // What read_back.py prints for `file` read as `kind` (xlsx, xls, docx, dbf).
-CommandResult readBack(const std::string& kind, const std::filesystem::path& file);
+CommandOutcome readBack(const std::string& kind, const std::filesystem::path& file);
 
 // The data lines of read_back.py's answer (metadata lines left out) and one metadata value.
 std::vector<std::string> dataLines(const std::string& output);
@@ -33,10 +26,5 @@ std::string metaValue(const std::string& output, const std::string& key);
 // `asText`.
 std::vector<std::string> expectedLines(const exporting::ExportTable& table, bool titles,
                                        bool asText, const exporting::DataFormats& formats = {});
-
-// Converts the files with LibreOffice headless into `format` (e.g. "pdf", "xlsx") in `outDir`
-// in one run, with a profile folder of its own so that parallel runs do not clash.
-bool convertWithLibreOffice(const std::vector<std::filesystem::path>& files,
-                            const std::string& format, const std::filesystem::path& outDir);
 
 } // namespace tidemark::test

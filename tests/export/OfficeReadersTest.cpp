@@ -2,6 +2,7 @@
 #include "export/RtfWriter.h"
 #include "export/SylkWriter.h"
 #include "tests/export/ExportSamples.h"
+#include "tests/support/LibreOffice.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,9 @@ TEST(OfficeReaders, CalcReadsSylkAndDifAndWriterReadsTheRtfTable) {
     DifWriter{}.write(table, ExportOptions{}, dir / "Tidemark.dif");
     RtfWriter{}.write(table, ExportOptions{}, dir / "Tidemark.rtf");
     const std::string toCsv = "csv:Text - txt - csv (StarCalc):44,34,76,1";
-    test::convertWithSoffice({dir / "Tidemark.slk"}, toCsv, dir / "slk");
-    test::convertWithSoffice({dir / "Tidemark.dif"}, toCsv, dir / "dif", "DIF:76");
-    test::convertWithSoffice({dir / "Tidemark.rtf"}, "txt:Text (encoded):UTF8", dir / "rtf");
+    test::convertWithLibreOffice({dir / "Tidemark.slk"}, toCsv, dir / "slk");
+    test::convertWithLibreOffice({dir / "Tidemark.dif"}, toCsv, dir / "dif", "DIF:76");
+    test::convertWithLibreOffice({dir / "Tidemark.rtf"}, "txt:Text (encoded):UTF8", dir / "rtf");
 
     EXPECT_EQ(test::readWithPython("csv", dir / "slk/Tidemark.csv"), test::troublesomeTexts());
     EXPECT_EQ(test::readWithPython("csv", dir / "dif/Tidemark.csv"), test::troublesomeTexts());

@@ -15,6 +15,7 @@
 #include "tests/export/ExportSamples.h"
 #include "tests/mainwindow/export/ExportTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/ShellCommand.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 

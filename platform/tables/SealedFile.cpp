@@ -1,5 +1,6 @@
 #include "platform/tables/SealedFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <sodium.h>
@@ -116,6 +117,10 @@ std::optional<std::string> open(std::string_view file, const Key& key) {
                                    key.data()) != 0)
         return std::nullopt;
     return image;
+}
+
+std::string_view imageSeal(std::string_view file) {
+    return file.substr(std::min(nonceOffset, file.size()), nonceSize + macSize);
 }
 
 std::string seal(std::string_view image, const KeyParams& params, const Key& key) {

@@ -48,6 +48,9 @@ std::optional<Header> readHeader(std::string_view file);
 bool keyFits(std::string_view file, const Key& key);
 // The image inside; nullopt when the box does not open (the file was changed or truncated).
 std::optional<std::string> open(std::string_view file, const Key& key);
+// The image's nonce and tag. Once the box has opened, they stand for its content: a file sealed
+// again has other ones, and a file changed in any other byte no longer opens.
+std::string_view imageSeal(std::string_view file);
 
 std::string seal(std::string_view image, const KeyParams& params, const Key& key);
 

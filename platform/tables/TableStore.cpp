@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/tables/CheckedImages.h"
 #include "platform/tables/KeyCache.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/TableFileLease.h"
@@ -103,12 +104,16 @@ std::string metaValue(sqlite::Connection& connection, const std::string& schema,
     return statement.step() ? statement.columnText(0) : std::string();
 }
 
-// Integrity and identity of one attached file; returns the table id it carries.
+// Integrity (unless the same image passed it before) and identity of one attached file; returns
+// the table id it carries.
 std::string verifyFile(sqlite::Connection& connection, const std::string& schema,
-                       const char* fileTag) {
-    auto check = connection.prepare("PRAGMA " + sqlite::quoteIdentifier(schema) + ".quick_check");
-    if (!check.step() || check.columnText(0) != "ok")
-        throw EDatabaseError("integrity");
+                       const char* fileTag, bool checkIntegrity) {
+    if (checkIntegrity) {
+        auto check =
+            connection.prepare("PRAGMA " + sqlite::quoteIdentifier(schema) + ".quick_check");
+        if (!check.step() || check.columnText(0) != "ok")
+            throw EDatabaseError("integrity");
+    }
     if (metaValue(connection, schema, "format") != format::formatTag ||
         metaValue(connection, schema, "file") != fileTag)
         throw EDatabaseError("format");
@@ -199,6 +204,7 @@ void attachSealed(sqlite::Connection& connection, Session& session, const TableF
         const auto image = sealed::open(file, *attached.key);
         if (!image || image->empty())
             failDamaged(table, path);
+        attached.seals += sealed::imageSeal(file);
         const std::string& schema = schemaOf(schemas, i);
         if (schema != "main")
             connection.attachMemory(schema);
@@ -260,9 +266,12 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
             attachPlain(connection, folder, tableName, schemas, readOnly);
         else
             attachSealed(connection, session, files, folder, tableName, schemas, attached);
+        const bool checkedBefore =
+            !attached.seals.empty() && session.checkedImages().contains(attached.seals);
         std::array<std::string, 3> ids;
         for (checking = 0; checking < 3; ++checking)
-            ids[checking] = verifyFile(connection, schemaOf(schemas, checking), fileTags[checking]);
+            ids[checking] = verifyFile(connection, schemaOf(schemas, checking), fileTags[checking],
+                                       !checkedBefore);
         if (ids[1] != ids[0] || ids[2] != ids[0])
             failMismatch(tableName);
         checking = 0;
@@ -276,6 +285,8 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
             .prepare("SELECT " + selectList(attached.definition, schemas) + " FROM " +
                      sqlite::quoteIdentifier(schemas.dat) + ".records d LIMIT 0")
             .run();
+        if (!attached.seals.empty())
+            session.checkedImages().add(attached.seals);
     } catch (const EDatabaseError& error) {
         // Our own messages already say what is wrong; SQLite's are about a damaged file, unless
         // another process is writing the files just now.

@@ -40,6 +40,8 @@ struct AttachedTable {
     // Set for an enciphered table: what a write needs to seal the files again.
     std::optional<sealed::KeyParams> params;
     std::optional<sealed::Key> key;
+    // Set for an enciphered table: the seals of its three files (see CheckedImages).
+    std::string seals;
 };
 
 // Makes a table's files visible in `connection` under `schemas` after checking that all three are

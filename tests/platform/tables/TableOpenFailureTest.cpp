@@ -80,6 +80,22 @@ TEST_P(TableOpenFailure, FailsWithAClearErrorAndWritesNothing) {
     EXPECT_EQ(test::snapshot(dir.path()), before);
 }
 
+// A session that opened the undamaged files before takes nothing on trust when they change.
+TEST_P(TableOpenFailure, FailsAlsoInASessionThatOpenedTheTableBefore) {
+    const DamageCase& c = GetParam();
+    test::TempDir dir;
+    std::optional<std::string> password;
+    if (c.enciphered)
+        password = "right-password";
+    test::writeTable(dir.path(), scriptsTable(), {{{"Name", "Engine"s}, {"Notes", "n"s}}},
+                     password);
+    Session session;
+    session.addPassword("right-password");
+    ASSERT_EQ(openError(dir.path(), session), "");
+    c.damage(dir.path());
+    EXPECT_EQ(openError(dir.path(), session), c.message(dir.path()));
+}
+
 const DamageCase damageCases[] = {
     {"PlainWithoutIdx", false, [](auto& d) { removeFile(d / "SE3.IDX"); },
      [](auto& d) { return cannotOpen("the file '" + (d / "SE3.IDX").string() + "' is missing"); }},

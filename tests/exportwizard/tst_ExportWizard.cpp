@@ -362,6 +362,20 @@ private slots:
         QCOMPARE(std::to_string(titles), footer.substr(of + 4));
     }
 
+    // A URL copied out of the document must be the URL: "fi", "fl" and "ff" stay two letters.
+    void thePdfKeepsEveryCharacterOfAUrl() {
+        test::TempDir dir;
+        exporting::ExportTable table = test::troublesomeTable();
+        const std::string url = "http://office.test/find/flag?ff=1";
+        table.rows.front()[3] = url;
+        table.rows.front()[4] = std::string("Affinity");
+        PdfWriter{}.write(table, exporting::ExportOptions{}, dir / "ligatures.pdf");
+        const std::string text = test::commandOutput(
+            "pdftotext " + test::shellQuoted((dir / "ligatures.pdf").string()) + " -");
+        for (const std::string& expected : {url, std::string("Affinity")})
+            QVERIFY2(text.find(expected) != std::string::npos, text.c_str());
+    }
+
     void aFailedPdfWriteLeavesNoFile() {
         test::TempDir dir;
         try {

@@ -46,8 +46,11 @@ struct Header {
 std::optional<Header> readHeader(std::string_view file);
 // True when `key` is the one the file was sealed with.
 bool keyFits(std::string_view file, const Key& key);
-// The image inside; nullopt when the box does not open (the file was changed or truncated).
-std::optional<std::string> open(std::string_view file, const Key& key);
+// The size of the image inside; 0 when the file is too short to hold one.
+std::size_t imageSize(std::string_view file);
+// Opens the box into `image` (imageSize bytes); false when it does not open (the file was changed
+// or truncated).
+bool openInto(std::string_view file, const Key& key, unsigned char* image);
 // The image's nonce and tag. Once the box has opened, they stand for its content: a file sealed
 // again has other ones, and a file changed in any other byte no longer opens.
 std::string_view imageSeal(std::string_view file);

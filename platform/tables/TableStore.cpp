@@ -201,18 +201,24 @@ void attachSealed(sqlite::Connection& connection, Session& session, const TableF
             attached.key = findKey(session, table, path, file);
             attached.params = sealed::readHeader(file)->params;
         }
-        const auto image = sealed::open(file, *attached.key);
-        if (!image || image->empty())
+        const std::size_t size = sealed::imageSize(file);
+        if (size == 0)
             failDamaged(table, path);
-        attached.seals += sealed::imageSeal(file);
         const std::string& schema = schemaOf(schemas, i);
         if (schema != "main")
             connection.attachMemory(schema);
+        bool opened = false;
         try {
-            connection.deserialize(schema, *image);
+            // Opened straight into SQLite's memory: an image is not copied on its way in.
+            opened = connection.deserializeFilled(schema, size, [&](unsigned char* image) {
+                return sealed::openInto(file, *attached.key, image);
+            });
         } catch (const EDatabaseError&) {
             failDamaged(table, path);
         }
+        if (!opened)
+            failDamaged(table, path);
+        attached.seals += sealed::imageSeal(file);
     }
 }
 

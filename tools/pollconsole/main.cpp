@@ -22,7 +22,7 @@
 #include "tools/pollconsole/HiveHint.h"
 #ifdef TIDEMARK_LOCALE_DATES
 #include "engine/text/ShortDate.h"
-#include "mainwindow/LocaleShortDate.h"
+#include "machine/LocaleShortDate.h"
 #endif
 
 #include <algorithm>

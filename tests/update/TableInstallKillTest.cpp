@@ -96,9 +96,10 @@ TEST_P(TableInstallKillTest, TheNextOpenFindsTheOldOrTheNewTableWhole) {
             test::writeFile(folder / name, bytes);
         test::writeTableArchives(folder.path(), newFiles);
 
+        // The leak check of a sanitizer build cannot work under ptrace.
         const auto outcome = test::runShellCommand(
-            "strace -f -qq -o /dev/null -e trace=" + calls + " -e inject=" + calls +
-            ":signal=SIGKILL:when=" + std::to_string(nth) + " " +
+            "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o /dev/null -e trace=" +
+            calls + " -e inject=" + calls + ":signal=SIGKILL:when=" + std::to_string(nth) + " " +
             test::shellQuoted(TIDEMARK_EXTRACT_CHILD) + " " + test::shellQuoted(folder.path()) +
             " 2>&1; echo \"exit $?\"");
         const bool killed = outcome.output.ends_with("exit 137\n");

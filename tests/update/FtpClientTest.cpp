@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -191,7 +191,8 @@ TEST_F(FtpClientTest, FailsATransferBrokenOffMidway) {
     server.setFile("SE3IDX.ZIP", std::string(100000, 'i'));
     server.breakTransfer("SE3IDX.ZIP", 5000);
     client.connect(2000);
-    const std::string message = messageOf([&] { client.get("SE3IDX.ZIP", local("SE3IDX.ZIP"), anySize); });
+    const std::string message =
+        messageOf([&] { client.get("SE3IDX.ZIP", local("SE3IDX.ZIP"), anySize); });
     // Which of the three the client sees first depends on when the reset arrives.
     EXPECT_THAT(message, ::testing::AnyOf("Connection closed; transfer aborted.\r\n",
                                           "Socket Error # 10054\r\nConnection reset by peer.",
@@ -254,7 +255,8 @@ TEST_F(FtpClientTest, RefusesEveryTransferOnceTheConnectionIsGone) {
     ASSERT_FALSE(client.connected());
 
     EXPECT_EQ(messageOf([&] { client.list("SE3DAT.ZIP"); }), "Not connected.");
-    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"), anySize); }), "Not connected.");
+    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"), anySize); }),
+              "Not connected.");
     EXPECT_FALSE(std::filesystem::exists(folder / "SE3DAT.ZIP"));
     EXPECT_EQ(messageOf([&] { client.size("SE3DAT.ZIP"); }), "Not connected.");
 }

@@ -242,7 +242,7 @@ TEST_F(RemoteUpdateRunTest, ADownloadBrokenOffKeepsMarkerAndTablesAndTheNextRunF
 struct BoundedDownloadCase {
     const char* name;
     const char* archive;
-    std::string sizeReply; // in place of the server's own reply to SIZE of the archive
+    std::string sizeReply;  // in place of the server's own reply to SIZE of the archive
     std::string listedSize; // in place of the size that the listing states
     std::uint64_t limit;
     std::uint64_t bound;
@@ -258,8 +258,8 @@ TEST_P(RemoteUpdateBoundedDownload, StopsAtTheBoundKeepingMarkerAndTables) {
     if (!c.sizeReply.empty())
         server.setReply(std::string("SIZE ") + c.archive, c.sizeReply);
     if (!c.listedSize.empty())
-        server.setListing("SE3DAT.ZIP",
-                          "-rw-r--r--   1 ftp ftp " + c.listedSize + " Dec 12 10:00 SE3DAT.ZIP\r\n");
+        server.setListing("SE3DAT.ZIP", "-rw-r--r--   1 ftp ftp " + c.listedSize +
+                                            " Dec 12 10:00 SE3DAT.ZIP\r\n");
     run.setDownloadSizeLimit(c.limit);
 
     run.JvXPButton1Click();
@@ -282,16 +282,16 @@ TEST_P(RemoteUpdateBoundedDownload, StopsAtTheBoundKeepingMarkerAndTables) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, RemoteUpdateBoundedDownload,
-    ::testing::Values(
-        BoundedDownloadCase{"noSizeAnnounced", "SE3IDX.ZIP", "", "", 64 * 1024, 64 * 1024},
-        BoundedDownloadCase{"sizeAnnounced", "SE3BLB.ZIP", "213 1000\r\n", "",
-                            maxExtractedMemberSize, 1000},
-        BoundedDownloadCase{"listingAnnounced", "SE3DAT.ZIP", "", "5120", maxExtractedMemberSize,
-                            5120},
-        BoundedDownloadCase{"smallerOfListingAndSize", "SE3DAT.ZIP", "213 3000\r\n", "5120",
-                            maxExtractedMemberSize, 3000},
-        BoundedDownloadCase{"limitBelowTheAnnouncedSize", "SE3IDX.ZIP", "213 999999\r\n", "",
-                            64 * 1024, 64 * 1024}),
+    ::testing::Values(BoundedDownloadCase{"noSizeAnnounced", "SE3IDX.ZIP", "", "", 64 * 1024,
+                                          64 * 1024},
+                      BoundedDownloadCase{"sizeAnnounced", "SE3BLB.ZIP", "213 1000\r\n", "",
+                                          maxExtractedMemberSize, 1000},
+                      BoundedDownloadCase{"listingAnnounced", "SE3DAT.ZIP", "", "5120",
+                                          maxExtractedMemberSize, 5120},
+                      BoundedDownloadCase{"smallerOfListingAndSize", "SE3DAT.ZIP", "213 3000\r\n",
+                                          "5120", maxExtractedMemberSize, 3000},
+                      BoundedDownloadCase{"limitBelowTheAnnouncedSize", "SE3IDX.ZIP",
+                                          "213 999999\r\n", "", 64 * 1024, 64 * 1024}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteUpdateRunTest, RefusesADataConnectionFromAForeignAddress) {

@@ -160,8 +160,7 @@ void PageChain(benchmark::State& state) {
 }
 
 void StarredPageChain(benchmark::State& state) {
-    runPageChain(state, starredPageFor(static_cast<std::size_t>(state.range(0))),
-                 starredTemplate);
+    runPageChain(state, starredPageFor(static_cast<std::size_t>(state.range(0))), starredTemplate);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ public:
 
 private:
     using PlacesByOffset = std::unordered_map<std::size_t, std::vector<Place>>;
-    // The places that a separator standing in front of `at` gives the ordinals from `first` + 
+    // The places that a separator standing in front of `at` gives the ordinals from `first` +
     // `fromOffset` on, listed under their offset from `first`.
     void addPlacesBehindSeparator(std::size_t at, long long first, std::size_t fromOffset,
                                   PlacesByOffset& places) const;

@@ -6,6 +6,11 @@
 
 namespace tidemark::marking {
 
+std::size_t searchableLength(std::string_view page) {
+    const void* nul = std::memchr(page.data(), '\0', page.size());
+    return nul == nullptr ? page.size() : static_cast<const char*>(nul) - page.data();
+}
+
 std::size_t findFrom(std::string_view haystack, std::string_view needle, std::size_t from) {
     if (needle.empty() || from > haystack.size() || haystack.size() - from < needle.size())
         return std::string_view::npos;

@@ -8,6 +8,9 @@
 // The searches both ways of marking results share.
 namespace tidemark::marking {
 
+// The length of the part of `page` that searching sees: everything in front of its first NUL.
+std::size_t searchableLength(std::string_view page);
+
 // The 0-based start of the first `needle` in `haystack` at or after `from`; npos when there is
 // none or the needle is empty.
 std::size_t findFrom(std::string_view haystack, std::string_view needle, std::size_t from);

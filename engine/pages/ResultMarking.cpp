@@ -6,16 +6,12 @@
 #include "engine/pages/StretchSet.h"
 #include "engine/text/Text.h"
 
-#include <algorithm>
-#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tidemark::marking {
 
 namespace {
-
-constexpr std::string_view delimiter = "~*~*";
-constexpr std::string_view noNumberFlag = "false";
 
 // The characters of an inserted separator. No template line holds a line feed, but a marker that
 // did would meet the separators' line feeds like their stars and tildes.
@@ -34,7 +30,7 @@ bool holdsLineFeed(std::string_view s) {
 }
 
 // A marker that holds separator characters next to other characters can be found overlapping the
-// separators already inserted; it is marked as on the page as it changes.
+// separators already inserted; it is marked as the literal marking on the changing page marks it.
 bool needsStepwiseMarking(const MarkerShape& shape) {
     const bool separatorLike = holdsSeparatorChar(shape.prefix) || holdsSeparatorChar(shape.suffix);
     const bool otherLike =
@@ -152,30 +148,6 @@ std::string MarkedStretches::build(bool tagFirst) const {
 }
 
 } // namespace
-
-std::size_t searchableLength(std::string_view page) {
-    const void* nul = std::memchr(page.data(), '\0', page.size());
-    return nul == nullptr ? page.size() : static_cast<const char*>(nul) - page.data();
-}
-
-std::string MarkerShape::markerFor(long long ordinal) const {
-    std::string marker = prefix;
-    if (numbered)
-        marker += std::to_string(ordinal);
-    return marker += suffix;
-}
-
-MarkerShape shapeOf(std::string_view markerTemplate) {
-    const std::size_t open = text::firstPos(delimiter, markerTemplate);
-    MarkerShape shape;
-    if (open > 1)
-        shape.prefix = markerTemplate.substr(0, open - 1);
-    const std::string_view rest = markerTemplate.substr(std::min(open + 3, markerTemplate.size()));
-    shape.numbered = !rest.starts_with(noNumberFlag);
-    const std::size_t close = text::firstPos(delimiter, rest);
-    shape.suffix = rest.substr(std::min(close + 3, rest.size()));
-    return shape;
-}
 
 // Ends because each pass removes the marker's characters that are neither "*" nor "~".
 std::string markStepwise(std::string page, const MarkerShape& shape, long long ordinal,

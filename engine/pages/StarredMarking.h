@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/pages/ResultMarking.h"
+#include "engine/pages/MarkerShape.h"
 
 #include <string>
 #include <string_view>

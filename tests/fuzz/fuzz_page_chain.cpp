@@ -4,6 +4,8 @@
 // and "~" must mark exactly as the literal step-by-step marking does; a marker of "*" and "~"
 // alone must leave every inserted separator whole.
 #include "engine/pages/HitTest.h"
+#include "engine/pages/MarkerSearch.h"
+#include "engine/pages/MarkerShape.h"
 #include "engine/pages/PageSteps.h"
 #include "engine/pages/PageURL.h"
 #include "engine/pages/ResultMarking.h"

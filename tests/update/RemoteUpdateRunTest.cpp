@@ -29,11 +29,6 @@ using ::testing::ElementsAreArray;
 using ::testing::MatchesRegex;
 using Memo = std::vector<std::string>;
 
-// The listing line a Unix-style server sends for an SE3DAT.ZIP of `size` bytes.
-std::string listingEntry(std::size_t size) {
-    return "-rw-r--r--   1 ftp ftp " + std::to_string(size) + " Dec 12 10:00 SE3DAT.ZIP";
-}
-
 const auto portLine = MatchesRegex("PORT 127,0,0,1,[0-9]+,[0-9]+");
 
 const Memo updatedMemo = {"Wait...",           "Connecting to Veltrami ftp site",
@@ -54,7 +49,7 @@ class RemoteUpdateRunTest : public ::testing::Test {
 protected:
     RemoteUpdateRunTest() {
         served = serveTableVersion(server, "2");
-        entry = listingEntry(served.at("SE3DAT.ZIP").size());
+        entry = test::se3DatListingEntry(served.at("SE3DAT.ZIP").size());
         test::writeTableArchives(data.path(), test::tableFilesOfVersion("old archives"));
         for (const auto& [name, bytes] : test::tableFilesOfVersion("1"))
             test::writeFile(data / name, bytes);
@@ -73,7 +68,8 @@ protected:
                                                                 const std::string& version) {
         on.addDirectory("scripts");
         std::map<std::string, std::string> archives = archivesOfVersion(version);
-        on.setListing("SE3DAT.ZIP", listingEntry(archives.at("SE3DAT.ZIP").size()) + "\r\n");
+        on.setListing("SE3DAT.ZIP",
+                      test::se3DatListingEntry(archives.at("SE3DAT.ZIP").size()) + "\r\n");
         for (const auto& [archive, bytes] : archives)
             on.setFile(archive, bytes);
         return archives;

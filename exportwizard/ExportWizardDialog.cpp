@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -66,25 +67,48 @@ private:
     std::function<ExportFormat()> chosen_;
 };
 
+// The file page takes a name without a folder in the folder the wizard started in, and puts the
+// format's extension on it, before the wizard goes on: the file written, the file opened
+// afterwards and the export folder that follows it are then one and the same.
 class FilePage final : public QWizardPage {
 public:
-    FilePage(QLineEdit* edit, std::function<ExportFormat()> chosen)
-        : edit_(edit), chosen_(std::move(chosen)) {}
-    void initializePage() override {
-        edit_->setText(ExportWizardDialog::withExtension(edit_->text(), chosen_()));
-    }
+    FilePage(QLineEdit* edit, std::function<QString(const QString&)> accepted)
+        : edit_(edit), accepted_(std::move(accepted)) {}
+    void initializePage() override { edit_->setText(accepted_(edit_->text())); }
     bool isComplete() const override { return !edit_->text().trimmed().isEmpty(); }
+    bool validatePage() override {
+        edit_->setText(accepted_(edit_->text()));
+        return true;
+    }
 
 private:
     QLineEdit* edit_;
-    std::function<ExportFormat()> chosen_;
+    std::function<QString(const QString&)> accepted_;
+};
+
+// The options page refuses to finish without a column to export.
+class OptionsPage final : public QWizardPage {
+public:
+    explicit OptionsPage(std::function<bool()> hasColumns) : hasColumns_(std::move(hasColumns)) {}
+    bool validatePage() override {
+        if (hasColumns_())
+            return true;
+        MessageBox::show(
+            this, QMessageBox::Warning, kCaption,
+            QStringLiteral("No column is ticked. Tick at least one column to export."));
+        return false;
+    }
+
+private:
+    std::function<bool()> hasColumns_;
 };
 
 } // namespace
 
 ExportWizardDialog::ExportWizardDialog(const ExportSettings& settings, const QString& fileName,
                                        const QString& specificationDir, QWidget* parent)
-    : QWizard(parent), base_(settings), specificationDir_(specificationDir) {
+    : QWizard(parent), base_(settings), specificationDir_(specificationDir),
+      startFolder_(QFileInfo(fileName).absolutePath()) {
     initExportWizardResources();
     setObjectName(QStringLiteral("SMEWizardDlg1"));
     setWindowTitle(kCaption);
@@ -117,7 +141,8 @@ QWizardPage* ExportWizardDialog::makeFormatPage() {
 QWizardPage* ExportWizardDialog::makeFilePage() {
     fileEdit_ = new QLineEdit;
     fileEdit_->setObjectName(QStringLiteral("FileNameEdit"));
-    auto* page = new FilePage(fileEdit_, [this] { return chosenFormat(); });
+    auto* page =
+        new FilePage(fileEdit_, [this](const QString& name) { return acceptedName(name); });
     page->setObjectName(QStringLiteral("FilePage"));
     page->setTitle(QStringLiteral("File"));
     page->setSubTitle(QStringLiteral("Choose the file to write. A file of that name is replaced."));
@@ -134,7 +159,7 @@ QWizardPage* ExportWizardDialog::makeFilePage() {
 }
 
 QWizardPage* ExportWizardDialog::makeOptionsPage() {
-    auto* page = new QWizardPage;
+    auto* page = new OptionsPage([this] { return !settings().selectedColumns().empty(); });
     page->setObjectName(QStringLiteral("OptionsPage"));
     page->setTitle(QStringLiteral("Options"));
     page->setSubTitle(QStringLiteral("Choose the columns and how values are written."));
@@ -282,7 +307,15 @@ ExportSettings ExportWizardDialog::settings() const {
 }
 
 QString ExportWizardDialog::fileName() const {
-    return fileEdit_->text().trimmed();
+    return acceptedName(fileEdit_->text());
+}
+
+QString ExportWizardDialog::acceptedName(const QString& typed) const {
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        return name;
+    return withExtension(QDir::cleanPath(QDir(startFolder_).absoluteFilePath(name)),
+                         chosenFormat());
 }
 
 void ExportWizardDialog::setNextSpecificationFile(const QString& fileName) {

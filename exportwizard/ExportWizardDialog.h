@@ -24,7 +24,7 @@ public:
     ExportWizardDialog(const ExportSettings& settings, const QString& fileName,
                        const QString& specificationDir, QWidget* parent = nullptr);
 
-    // The choices on the pages as they stand.
+    // The choices on the pages as they stand; the file name as the file page accepts it.
     ExportSettings settings() const;
     QString fileName() const;
 
@@ -41,12 +41,15 @@ private:
     QWizardPage* makeOptionsPage();
     void showSettings(const ExportSettings& settings);
     exporting::ExportFormat chosenFormat() const;
+    // `typed` in the start folder when it names no folder, with the chosen format's extension.
+    QString acceptedName(const QString& typed) const;
     void browseFile();
     void saveSpecificationClick();
     void loadSpecificationClick();
 
     ExportSettings base_;
     QString specificationDir_;
+    QString startFolder_;
     QListWidget* formatList_ = nullptr;
     QLineEdit* fileEdit_ = nullptr;
     QTableWidget* columnTable_ = nullptr;

@@ -65,6 +65,22 @@ private:
     db::Table table_{database_, "TDTable"};
 };
 
+// Makes `folder` the program's current folder while it lives, so that a name without a folder
+// cannot land among the test's own files.
+class CurrentFolder final {
+public:
+    explicit CurrentFolder(const std::filesystem::path& folder)
+        : before_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(before_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::filesystem::path before_;
+};
+
 const ResultsModel& threeRows() {
     static const ResultsModel grid = test::gridWithRows(
         {{"3/5/2026", 7, 1, "b.test"}, {"12/31/2025", 2, 1, "a.test"}, {"1/2/2026", 30, 3, "c"}});
@@ -211,6 +227,130 @@ private slots:
         QCOMPARE(format, QStringLiteral("Text"));
         QCOMPARE(separator, QStringLiteral(";"));
         QCOMPARE(wizard.settings().options.Separator, std::string(";"));
+    }
+
+    // A name typed without a folder is taken in the folder the wizard started in and gets the
+    // format's extension before the wizard goes on; the export folder follows that folder.
+    void aTypedNameWithoutAFolderIsWrittenInTheStartFolderWithTheExtension() {
+        StagedRows staged;
+        const test::TempDir elsewhere;
+        const CurrentFolder current(elsewhere.path());
+        const std::string start = path(staged.dir().path() / "out").toStdString();
+        std::filesystem::create_directory(start);
+        ExportWizard wizard(nullptr);
+        wizard.setDataSet(&staged.table());
+        QString accepted;
+        test::onNextModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<QWizard*>(window);
+            part<QListWidget>(window, "FormatList")->setCurrentRow(2); // Text
+            dialog->next();
+            part<QLineEdit>(window, "FileNameEdit")->setText(QStringLiteral("relative-out"));
+            dialog->next();
+            accepted = part<QLineEdit>(window, "FileNameEdit")->text();
+            dialog->accept();
+        });
+        std::string folder = start;
+        RunExportCommand(
+            [] { return exporting::ExportKind::LinksOnly; },
+            ExportContext{staged.table(), threeRows(), wizard, folder, "/cfg/", "M/d/yyyy"});
+        const QString written = QString::fromStdString(start + "/relative-out.txt");
+        QCOMPARE(accepted, written);
+        QCOMPARE(opened_, QStringList{written});
+        QCOMPARE(wizard.fileName(), written.toStdString());
+        QCOMPARE(folder, start);
+        QCOMPARE(test::readWithPython("csv", written.toStdString(), "'").size(), std::size_t{4});
+        QVERIFY(test::snapshot(elsewhere.path()).empty());
+    }
+
+    // An empty export folder starts the wizard at a name without a folder: the current folder's,
+    // where the file lands, and a cancelled wizard leaves the folder empty.
+    void anEmptyExportFolderStartsInTheCurrentFolderAndStaysEmptyAfterACancel() {
+        StagedRows staged;
+        const test::TempDir current;
+        const CurrentFolder inCurrent(current.path());
+        ExportWizard wizard(nullptr);
+        wizard.setDataSet(&staged.table());
+        std::string folder;
+        test::onNextModal([](QWidget* window) { qobject_cast<QWizard*>(window)->reject(); });
+        RunExportCommand(
+            [] { return exporting::ExportKind::LinksOnly; },
+            ExportContext{staged.table(), threeRows(), wizard, folder, "/cfg/", "M/d/yyyy"});
+        QCOMPARE(folder, std::string());
+
+        QString shown;
+        test::onNextModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<QWizard*>(window);
+            dialog->next();
+            dialog->next();
+            shown = part<QLineEdit>(window, "FileNameEdit")->text();
+            dialog->accept();
+        });
+        RunExportCommand(
+            [] { return exporting::ExportKind::LinksOnly; },
+            ExportContext{staged.table(), threeRows(), wizard, folder, "/cfg/", "M/d/yyyy"});
+        const std::string here = std::filesystem::current_path().string();
+        QCOMPARE(shown, QString::fromStdString(here + "/Tidemark.html"));
+        QVERIFY(std::filesystem::exists(here + "/Tidemark.html"));
+        QCOMPARE(folder, here);
+    }
+
+    // Every column unticked: the options page says so and the wizard stays open, writing nothing.
+    void aWizardWithoutColumnsSaysSoOnTheOptionsPage() {
+        test::TempDir dir;
+        ExportWizard wizard(nullptr);
+        wizard.setFileName((dir / "Tidemark").string());
+        int pageAfterFinish = -1;
+        bool openAfterFinish = false;
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        test::onNextModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<QWizard*>(window);
+            dialog->next();
+            dialog->next();
+            auto* columns = part<QTableWidget>(window, "ColumnTable");
+            for (int r = 0; r < columns->rowCount(); ++r)
+                columns->item(r, 0)->setCheckState(Qt::Unchecked);
+            dialog->button(QWizard::FinishButton)->click();
+            pageAfterFinish = dialog->currentId();
+            openAfterFinish = dialog->isVisible();
+            dialog->reject();
+        });
+        wizard.Execute();
+        QCOMPARE(pageAfterFinish, int(ExportWizardDialog::OptionsPageId));
+        QVERIFY(openAfterFinish);
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("No column is ticked. Tick at least one column to export."));
+        QVERIFY(test::snapshot(dir.path()).empty());
+        QVERIFY(opened_.isEmpty());
+    }
+
+    // A place that cannot take the file: the message names the file and why, for every format
+    // that writes a file.
+    void aFailedWriteNamesTheFileAndTheReason() {
+        test::TempDir dir;
+        const std::string missing = (dir / "missing-folder").string();
+        const std::pair<std::string, std::string> places[] = {
+            {"/proc", "the folder '/proc' cannot hold new files"},
+            {missing, "the folder '" + missing + "' does not exist"},
+        };
+        for (const auto& [folder, reason] : places) {
+            for (const ExportFormat format :
+                 {ExportFormat::HTML, ExportFormat::Excel, ExportFormat::XLS, ExportFormat::dBase,
+                  ExportFormat::Paradox, ExportFormat::Word, ExportFormat::SPSS}) {
+                ExportWizard wizard(nullptr);
+                const QString target =
+                    QString::fromStdString(folder + "/Tidemark") + QStringLiteral(".out");
+                MessageBox::setNextAnswer(QMessageBox::Ok);
+                ExportWizard::setNextRun(format, target, true);
+                wizard.Execute();
+                const auto shown = MessageBox::takeShown();
+                QCOMPARE(shown.size(), 1);
+                QCOMPARE(shown[0].text, QStringLiteral("Cannot write file '%1': %2")
+                                            .arg(target, QString::fromStdString(reason)));
+            }
+        }
+        QVERIFY(opened_.isEmpty());
     }
 
     void aFailedWriteIsReportedAndExecuteReturns() {

@@ -28,11 +28,7 @@ public:
     ExportSettings settings() const;
     QString fileName() const;
 
-    // Tests: the next specification file dialog answers this name ("" = cancelled) instead of
-    // showing itself.
-    static void setNextSpecificationFile(const QString& fileName);
-
-    // The file name with the extension of `format`'s writer in place of a known one.
+    // The file name with the extension of `format` in place of a known one.
     static QString withExtension(const QString& fileName, exporting::ExportFormat format);
 
 private:

@@ -1,7 +1,7 @@
+#include "dialogs/FileDialog.h"
 #include "dialogs/Look.h"
 #include "dialogs/MessageBox.h"
 #include "engine/script/ExportStagingTable.h"
-#include "export/ExportWriters.h"
 #include "exportwizard/ClipboardWriter.h"
 #include "exportwizard/ExportCommand.h"
 #include "exportwizard/ExportSettingsFile.h"
@@ -100,6 +100,7 @@ private slots:
     void init() {
         opened_.clear();
         MessageBox::resetTestHooks();
+        FileDialog::resetTestHooks();
     }
 
     // The real wizard, page by page: caption, logo, the nineteen formats with HTML preselected,
@@ -369,40 +370,31 @@ private slots:
         QCOMPARE(wizard.fileName(), target.toStdString());
     }
 
-    void aFormatWithoutAWriterIsReportedAsNotAvailable() {
+    // Browse asks through the program's file dialog, in the folder of the name shown, and the
+    // chosen name gets the format's extension.
+    void browseAsksInTheFolderOfTheNameShown() {
         test::TempDir dir;
         ExportWizard wizard(nullptr);
-        const auto& formats = exporting::offeredFormats();
-        const auto missing = std::find_if(formats.begin(), formats.end(), [](ExportFormat f) {
-            return exporting::makeWriter(f) == nullptr;
-        });
-        if (missing == formats.end())
-            QSKIP("every format has its writer");
-        const QString message = QString::fromStdString(exporting::notAvailableMessage(*missing));
-        MessageBox::setNextAnswer(QMessageBox::Ok);
-        ExportWizard::setNextRun(*missing, path(dir / "Tidemark.out"), true);
-        wizard.Execute();
-        auto shown = MessageBox::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, message);
-        QVERIFY(test::snapshot(dir.path()).empty());
-
-        // On the format page the wizard says so and stays there.
-        int page = -1;
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        wizard.setFileName((dir / "Tidemark").string());
+        FileDialog::setNextFileName(path(dir / "picked"));
+        QString chosen;
         test::onNextModal([&](QWidget* window) {
             auto* dialog = qobject_cast<QWizard*>(window);
-            part<QListWidget>(window, "FormatList")
-                ->setCurrentRow(static_cast<int>(missing - formats.begin()));
+            part<QListWidget>(window, "FormatList")->setCurrentRow(5); // Excel
             dialog->next();
-            page = dialog->currentId();
+            part<QPushButton>(window, "BrowseButton")->click();
+            chosen = part<QLineEdit>(window, "FileNameEdit")->text();
             dialog->reject();
         });
         wizard.Execute();
-        QCOMPARE(page, int(ExportWizardDialog::FormatPageId));
-        shown = MessageBox::takeShown();
+        QCOMPARE(chosen, path(dir / "picked.xlsx"));
+        const auto shown = FileDialog::takeShown();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, message);
+        QCOMPARE(shown[0].mode, FileDialog::Mode::save);
+        QCOMPARE(shown[0].title, QStringLiteral("Tidemark Export"));
+        QCOMPARE(shown[0].folder, path(dir.path()));
+        QCOMPARE(shown[0].fileName, QStringLiteral("Tidemark.xlsx"));
+        QVERIFY(!shown[0].askBeforeOverwrite);
     }
 
     void specificationsAreSavedAndLoadedInTheSpecificationFolder() {
@@ -418,11 +410,11 @@ private slots:
             dialog->next();
             part<QLineEdit>(window, "SeparatorEdit")->setText(QStringLiteral("#"));
             part<QTableWidget>(window, "ColumnTable")->item(3, 1)->setText(QStringLiteral("Link"));
-            ExportWizardDialog::setNextSpecificationFile(spec);
+            FileDialog::setNextFileName(spec);
             part<QPushButton>(window, "SaveSpecificationButton")->click();
             part<QLineEdit>(window, "SeparatorEdit")->setText(QStringLiteral(","));
             part<QTableWidget>(window, "ColumnTable")->item(3, 1)->setText(QStringLiteral("U"));
-            ExportWizardDialog::setNextSpecificationFile(spec + QStringLiteral(".json"));
+            FileDialog::setNextFileName(spec + QStringLiteral(".json"));
             part<QPushButton>(window, "LoadSpecificationButton")->click();
             separatorAfterLoad = part<QLineEdit>(window, "SeparatorEdit")->text();
             titleAfterLoad = part<QTableWidget>(window, "ColumnTable")->item(3, 1)->text();
@@ -430,6 +422,14 @@ private slots:
         });
         wizard.Execute();
         QVERIFY(std::filesystem::exists(dir / "ranks.json"));
+        const auto shown = FileDialog::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].mode, FileDialog::Mode::save);
+        QCOMPARE(shown[1].mode, FileDialog::Mode::open);
+        for (const FileDialog::Request& request : shown) {
+            QCOMPARE(request.folder, path(dir.path()) + QLatin1Char('/'));
+            QCOMPARE(request.filter, QStringLiteral("Export specifications (*.json)"));
+        }
         QCOMPARE(separatorAfterLoad, QStringLiteral("#"));
         QCOMPARE(titleAfterLoad, QStringLiteral("Link"));
         QVERIFY(MessageBox::takeShown().isEmpty());

@@ -166,6 +166,30 @@ TEST(UnfitTableEveryFormat, ValueOfAnotherTypeThanItsColumnFails) {
     }
 }
 
+// The worksheet formats refuse a number or date a cell cannot hold in the same words.
+TEST(UnfitTableEveryWorksheet, ANumberOrDateACellCannotHoldFailsInTheSameWords) {
+    const std::vector<BinaryFormat> worksheets = {{"XLS", &makeWriterOf<XlsWriter>},
+                                                  {"Excel", &makeWriterOf<XlsxWriter>},
+                                                  {"WKS", &makeWriterOf<WksWriter>},
+                                                  {"Quattro", &makeWriterOf<QuattroWriter>}};
+    ExportTable number = sampleTable();
+    number.rows[1][2] = std::int64_t{-9007199254740993};
+    ExportTable date = sampleTable();
+    date.rows[2][0] = ExportDate{10000, 1, 1};
+    for (const auto& [name, writer] : worksheets) {
+        TempDir folder;
+        EXPECT_EQ(messageOf([&] { writer()->write(number, ExportOptions{}, folder / "n.out"); }),
+                  "Cannot export to " + std::string(name) +
+                      ": the number of \"Page\" in row 2 has more digits than a number cell "
+                      "holds exactly. Nothing was written.");
+        EXPECT_EQ(messageOf([&] { writer()->write(date, ExportOptions{}, folder / "d.out"); }),
+                  "Cannot export to " + std::string(name) +
+                      ": the date of \"Date\" in row 3 lies outside the years 1900 to 9999 a "
+                      "cell holds. Nothing was written.");
+        EXPECT_TRUE(folderEntries(folder.path()).empty()) << name;
+    }
+}
+
 // Runs `action` in a child process, as an ordinary user when the tests run as root (root writes
 // into read-only folders), with writes limited to `fileSizeLimit` bytes when it is not zero.
 // Returns the child's exit code.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -105,7 +106,7 @@ private:
 
     long long fileRows_ = 0;
     long long keptColumns_ = 0;
-    std::vector<ResultsModel::Row> rows_;
+    ResultsModel::HeldRows rows_;
     ColumnWidths widths_;
 };
 
@@ -131,7 +132,7 @@ FileGrid::FileGrid(std::string_view sizeLine, const std::string& fileName,
     const auto keptRows = std::min<long long>(fileRows_, results.rowCount());
     rows_.reserve(modelRows);
     for (std::size_t row = 0; row < modelRows; ++row) {
-        ResultsModel::Row& copy = rows_.emplace_back();
+        ResultsModel::Row& copy = *rows_.emplace_back(std::make_unique<ResultsModel::Row>());
         if (static_cast<long long>(row) >= keptRows)
             continue;
         for (long long column = 0; column < keptColumns_; ++column)
@@ -169,7 +170,7 @@ void FileGrid::takeCell(std::string_view line) {
     if (column < 0 || column >= keptColumns_ || row < 0 || row >= fileRows_)
         return;
     decodeCellText(line.substr(second + 1),
-                   rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+                   (*rows_[static_cast<std::size_t>(row)])[static_cast<std::size_t>(column)]);
 }
 
 void FileGrid::commit(ResultsModel& results, ColumnWidths& widths) {

@@ -1,8 +1,21 @@
 #include "engine/results/ResultsFileLines.h"
 
+#include <cstring>
 #include <utility>
 
 namespace tidemark {
+
+namespace {
+
+// The first CR or LF in [from, to), or `to`. Two memchr passes beat one pass byte by byte.
+const char* lineEnd(const char* from, const char* to) {
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    const char* limit = lf != nullptr ? lf : to;
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(limit - from)));
+    return cr != nullptr ? cr : limit;
+}
+
+} // namespace
 
 ResultsFileLines::ResultsFileLines(Source source)
     : source_(std::move(source)), block_(blockSize, '\0') {}
@@ -31,9 +44,7 @@ bool ResultsFileLines::next(std::string_view& line) {
             }
         }
         const char* const data = block_.data();
-        std::size_t stop = begin_;
-        while (stop < end_ && data[stop] != '\n' && data[stop] != '\r')
-            ++stop;
+        const auto stop = static_cast<std::size_t>(lineEnd(data + begin_, data + end_) - data);
         if (stop == end_) {
             crossing_.append(data + begin_, end_ - begin_);
             crossing = true;

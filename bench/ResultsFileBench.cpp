@@ -196,13 +196,11 @@ int main() {
     const auto fileBytes = static_cast<double>(std::filesystem::file_size(openPath));
     std::printf("results file: %d rows, %.1f MB\n", resultRows, fileBytes / 1e6);
 
-    const Paired save =
-        measurePaired([&] { tidemark::ResultsFile::save(savePath, grid, widths); },
-                      [&] { plainWrite(grid, plainPath); });
+    const Paired save = measurePaired([&] { tidemark::ResultsFile::save(savePath, grid, widths); },
+                                      [&] { plainWrite(grid, plainPath); });
     report("save", save, "fprintf loop with fsync", 0);
 
-    const Paired open = measurePaired([&] { openInto(openPath); },
-                                      [&] { plainRead(openPath); });
+    const Paired open = measurePaired([&] { openInto(openPath); }, [&] { plainRead(openPath); });
     bool met = report("open", open, "getline loop keeping each line", openTarget);
 
     const long long before = heapInUse;

@@ -26,8 +26,7 @@ std::string sizeText(std::size_t bytes) {
 }
 
 [[noreturn]] void failNotRegular(const std::filesystem::path& path) {
-    throw EFileReadError(path, EFileReadError::Reason::notRegularFile,
-                         "it is not a regular file");
+    throw EFileReadError(path, EFileReadError::Reason::notRegularFile, "it is not a regular file");
 }
 
 [[noreturn]] void failTooLarge(const std::filesystem::path& path, std::size_t maxSize) {

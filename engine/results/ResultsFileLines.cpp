@@ -9,9 +9,11 @@ namespace {
 
 // The first CR or LF in [from, to), or `to`. Two memchr passes beat one pass byte by byte.
 const char* lineEnd(const char* from, const char* to) {
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+    const auto* lf =
+        static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
     const char* limit = lf != nullptr ? lf : to;
-    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(limit - from)));
+    const auto* cr =
+        static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(limit - from)));
     return cr != nullptr ? cr : limit;
 }
 

@@ -201,8 +201,8 @@ void attachSealed(sqlite::Connection& connection, Session& session, const TableF
         const std::uint64_t size = files.size(i);
         if (!sealed::sizeFits(head, *attached.key, size))
             failDamaged(table, path);
-        const auto image = sealed::open(files.readPrefix(i, static_cast<std::size_t>(size)),
-                                        *attached.key);
+        const auto image =
+            sealed::open(files.readPrefix(i, static_cast<std::size_t>(size)), *attached.key);
         if (!image || image->empty())
             failDamaged(table, path);
         const std::string& schema = schemaOf(schemas, i);

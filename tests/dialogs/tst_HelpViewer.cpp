@@ -95,10 +95,10 @@ private slots:
             const auto path = folder / "T.HLP";
             makeSpecialFile(path, special.kind);
             std::string message;
-            QVERIFY2(finishesWithoutHanging(
-                         [&] { message = messageOf([&] { HelpFile::load(path.string()); }); },
-                         path),
-                     special.name.c_str());
+            QVERIFY2(
+                finishesWithoutHanging(
+                    [&] { message = messageOf([&] { HelpFile::load(path.string()); }); }, path),
+                special.name.c_str());
             QCOMPARE(message, "Cannot open the help file \"" + path.string() +
                                   "\": it is not a regular file.");
         }
@@ -107,8 +107,8 @@ private slots:
         std::string message;
         const long long growth = peakMemoryGrowth(
             [&] { message = messageOf([&] { HelpFile::load((folder / "T.HLP").string()); }); });
-        QCOMPARE(message, "\"" + (folder / "T.HLP").string() +
-                              "\" is not a help file: it is too large.");
+        QCOMPARE(message,
+                 "\"" + (folder / "T.HLP").string() + "\" is not a help file: it is too large.");
         QVERIFY(growth < (64LL << 20));
     }
 

@@ -62,11 +62,11 @@ TEST_P(FormIniUnreadable, GivesTheDesignStateAtOnce) {
         [&] { expectDesignState(FormIni(folderOf(folder))); }, folder / "FORM.INI"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, FormIniUnreadable, testing::ValuesIn(tidemark::test::specialFileCases()),
-    [](const testing::TestParamInfo<tidemark::test::SpecialFileCase>& info) {
-        return info.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(Kinds, FormIniUnreadable,
+                         testing::ValuesIn(tidemark::test::specialFileCases()),
+                         [](const testing::TestParamInfo<tidemark::test::SpecialFileCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(FormIni, AFileFarLargerThanSettingsReadsAsMissingWithoutBeingRead) {
     TempDir folder;

@@ -27,11 +27,11 @@ TEST_P(ReadableFileRefuses, WhatIsNoRegularFileAtOnceNamingIt) {
     EXPECT_EQ(message, "Cannot read \"" + path.string() + "\": it is not a regular file.");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ReadableFileRefuses, testing::ValuesIn(tidemark::test::specialFileCases()),
-    [](const testing::TestParamInfo<tidemark::test::SpecialFileCase>& info) {
-        return info.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadableFileRefuses,
+                         testing::ValuesIn(tidemark::test::specialFileCases()),
+                         [](const testing::TestParamInfo<tidemark::test::SpecialFileCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(ReadableFile, ReadsARegularFileWholeAndThroughALink) {
     TempDir folder;

@@ -24,8 +24,8 @@ const std::vector<SpecialFileCase>& specialFileCases();
 void makeSpecialFile(const std::filesystem::path& path, SpecialFile kind);
 
 // Runs `read` on a thread of its own and waits a few seconds for it; what it raises is raised
-// again here. A read still running then is taken for a hang: a FIFO at `path` gets a writer, so that an open blocked on it returns, and
-// the answer is false.
+// again here. A read still running then is taken for a hang: a FIFO at `path` gets a writer, so
+// that an open blocked on it returns, and the answer is false.
 bool finishesWithoutHanging(const std::function<void()>& read, const std::filesystem::path& path);
 
 // A file of `size` bytes that starts with `start` and holds nothing but a hole after it: it costs

@@ -45,13 +45,13 @@ TEST_P(ResultsFileLinesSplitting, GivesTheSameLinesForAnyPieces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResultsFileLinesSplitting,
-    testing::Values(LinesCase{"Empty", "", {}}, LinesCase{"OneEmptyLine", "\r\n", {""}},
-                    LinesCase{"CrLf", "6,2\r\ncw 0,1\r\n", {"6,2", "cw 0,1"}},
-                    LinesCase{"LoneLfAndCr", "a\nb\rc\r\n\r\nd", {"a", "b", "c", "", "d"}},
-                    LinesCase{"CrCrIsTwoEnds", "a\r\rb", {"a", "", "b"}},
-                    LinesCase{"LfCrIsTwoEnds", "a\n\rb\r", {"a", "", "b"}},
-                    LinesCase{"NulAndTabsStay", std::string("x\0y\t\b\r\n", 7),
-                              {std::string("x\0y\t\b", 5)}}),
+    testing::Values(
+        LinesCase{"Empty", "", {}}, LinesCase{"OneEmptyLine", "\r\n", {""}},
+        LinesCase{"CrLf", "6,2\r\ncw 0,1\r\n", {"6,2", "cw 0,1"}},
+        LinesCase{"LoneLfAndCr", "a\nb\rc\r\n\r\nd", {"a", "b", "c", "", "d"}},
+        LinesCase{"CrCrIsTwoEnds", "a\r\rb", {"a", "", "b"}},
+        LinesCase{"LfCrIsTwoEnds", "a\n\rb\r", {"a", "", "b"}},
+        LinesCase{"NulAndTabsStay", std::string("x\0y\t\b\r\n", 7), {std::string("x\0y\t\b", 5)}}),
     [](const testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
 TEST(ResultsFileLines, LinesLongerThanABlockComeBackWhole) {

@@ -309,11 +309,11 @@ TEST_P(ResultsFileSpecial, CannotBeOpenedAndIsToldAtOnce) {
     EXPECT_EQ(widths, startWidths);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ResultsFileSpecial, testing::ValuesIn(tidemark::test::specialFileCases()),
-    [](const testing::TestParamInfo<tidemark::test::SpecialFileCase>& info) {
-        return info.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(Kinds, ResultsFileSpecial,
+                         testing::ValuesIn(tidemark::test::specialFileCases()),
+                         [](const testing::TestParamInfo<tidemark::test::SpecialFileCase>& info) {
+                             return info.param.name;
+                         });
 
 // The file is read as it is parsed, never held whole: a size line that gives no grid ends the
 // read before the rest of a 1 GiB file costs any memory.

@@ -220,8 +220,8 @@ private slots:
                          },
                          path.toStdString()),
                      special.name.c_str());
-            const QString expected =
-                QStringLiteral("Cannot read \"") + path + QStringLiteral("\": it is not a regular file.");
+            const QString expected = QStringLiteral("Cannot read \"") + path +
+                                     QStringLiteral("\": it is not a regular file.");
             QCOMPARE(loadMessage, expected);
             QCOMPARE(saveMessage, expected);
         }

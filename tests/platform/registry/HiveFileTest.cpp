@@ -161,8 +161,8 @@ TEST_F(HiveFileTest, AFifoOrDeviceReadsAsNoHiveAtOnce) {
         const auto path = folder / (special.name + ".reg");
         test::makeSpecialFile(path, special.kind);
         bool found = true;
-        EXPECT_TRUE(test::finishesWithoutHanging(
-            [&] { found = hivefile::load(path).has_value(); }, path))
+        EXPECT_TRUE(
+            test::finishesWithoutHanging([&] { found = hivefile::load(path).has_value(); }, path))
             << special.name;
         EXPECT_FALSE(found) << special.name;
     }

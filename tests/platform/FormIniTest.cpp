@@ -64,9 +64,7 @@ TEST_P(FormIniUnreadable, GivesTheDesignStateAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FormIniUnreadable,
                          testing::ValuesIn(tidemark::test::specialFileCases()),
-                         [](const testing::TestParamInfo<tidemark::test::SpecialFileCase>& info) {
-                             return info.param.name;
-                         });
+                         tidemark::test::SpecialFileCaseName{});
 
 TEST(FormIni, AFileFarLargerThanSettingsReadsAsMissingWithoutBeingRead) {
     TempDir folder;

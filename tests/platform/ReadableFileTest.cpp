@@ -29,9 +29,7 @@ TEST_P(ReadableFileRefuses, WhatIsNoRegularFileAtOnceNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReadableFileRefuses,
                          testing::ValuesIn(tidemark::test::specialFileCases()),
-                         [](const testing::TestParamInfo<tidemark::test::SpecialFileCase>& info) {
-                             return info.param.name;
-                         });
+                         tidemark::test::SpecialFileCaseName{});
 
 TEST(ReadableFile, ReadsARegularFileWholeAndThroughALink) {
     TempDir folder;

@@ -20,6 +20,13 @@ struct SpecialFileCase {
 // read last, since a reader that takes it keeps growing).
 const std::vector<SpecialFileCase>& specialFileCases();
 
+// Names a parameterised test's cases after their kinds.
+struct SpecialFileCaseName {
+    template <typename ParamInfo> std::string operator()(const ParamInfo& info) const {
+        return info.param.name;
+    }
+};
+
 // Makes `kind` at `path`.
 void makeSpecialFile(const std::filesystem::path& path, SpecialFile kind);
 

@@ -311,9 +311,7 @@ TEST_P(ResultsFileSpecial, CannotBeOpenedAndIsToldAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ResultsFileSpecial,
                          testing::ValuesIn(tidemark::test::specialFileCases()),
-                         [](const testing::TestParamInfo<tidemark::test::SpecialFileCase>& info) {
-                             return info.param.name;
-                         });
+                         tidemark::test::SpecialFileCaseName{});
 
 // The file is read as it is parsed, never held whole: a size line that gives no grid ends the
 // read before the rest of a 1 GiB file costs any memory.

@@ -6,7 +6,6 @@
 #include "platform/ReadableFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <memory>

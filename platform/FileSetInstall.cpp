@@ -2,10 +2,10 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/ReadableFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 constexpr const char* manifestName = ".members";
 
 // Far above the three names of a table; anything longer is not a manifest of ours.
-constexpr std::streamsize manifestLimit = 4096;
+constexpr std::size_t manifestLimit = 4096;
 
 bool isPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name != manifestName &&
@@ -53,12 +53,12 @@ void writeManifest(const fs::path& staged, const std::vector<std::string>& names
 
 // False when the journal holds no manifest (every file has moved) or one that is not ours.
 bool readManifest(const fs::path& journal, std::vector<std::string>& names) {
-    std::ifstream in(journal / manifestName);
-    if (!in)
+    std::string text;
+    try {
+        text = readWholeFile(journal / manifestName, manifestLimit);
+    } catch (const EFileError&) {
         return false;
-    std::string text(static_cast<std::size_t>(manifestLimit), '\0');
-    in.read(text.data(), manifestLimit);
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    }
     std::istringstream lines(text);
     for (std::string name; std::getline(lines, name);) {
         if (!isPlainName(name))

@@ -46,6 +46,13 @@ struct Header {
 std::optional<Header> readHeader(std::string_view file);
 // True when `key` is the one the file was sealed with.
 bool keyFits(std::string_view file, const Key& key);
+// How many bytes of the file's start sizeFits() needs.
+std::size_t headSize();
+// Whether a sealed file of `fileSize` bytes has the size the image inside must have, judged from
+// the page size and page count in the image's own header, deciphered from `head` (the file's
+// first headSize() bytes) with `key`: so a file of another size is refused before it is read
+// whole. This proves nothing about the contents; openInto() still does.
+bool sizeFits(std::string_view head, const Key& key, std::uint64_t fileSize);
 // The size of the image inside; 0 when the file is too short to hold one.
 std::size_t imageSize(std::string_view file);
 // Opens the box into `image` (imageSize bytes); false when it does not open (the file was changed

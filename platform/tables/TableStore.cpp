@@ -196,11 +196,17 @@ void attachSealed(sqlite::Connection& connection, Session& session, const TableF
                   const TableSchemas& schemas, AttachedTable& attached) {
     for (std::size_t i = 0; i < 3; ++i) {
         const auto path = fileOf(folder, table, i);
-        const std::string file = files.readWhole(i);
-        if (!attached.key || !sealed::keyFits(file, *attached.key)) {
-            attached.key = findKey(session, table, path, file);
-            attached.params = sealed::readHeader(file)->params;
+        const std::string head = files.readPrefix(i, sealed::headSize());
+        if (!attached.key || !sealed::keyFits(head, *attached.key)) {
+            attached.key = findKey(session, table, path, head);
+            attached.params = sealed::readHeader(head)->params;
         }
+        // A file of another size than its image is damaged; reading it whole first would cost
+        // its size in memory however large it claims to be.
+        const std::uint64_t fileSize = files.size(i);
+        if (!sealed::sizeFits(head, *attached.key, fileSize))
+            failDamaged(table, path);
+        const std::string file = files.readPrefix(i, static_cast<std::size_t>(fileSize));
         const std::size_t size = sealed::imageSize(file);
         if (size == 0)
             failDamaged(table, path);

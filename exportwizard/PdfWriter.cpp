@@ -197,15 +197,22 @@ void PageDrawer::drawTitles(int top) {
 
 void PageDrawer::drawRow(std::size_t r, int top, int height) {
     const exporting::ExportRow& row = table_.rows[r];
+    // A row of one line holds no wrapped cell: its left-aligned texts need no measuring.
+    const bool oneLine = height == layout_.lineHeight;
+    const int baseline = top + kPadding + metrics_.ascent();
     for (std::size_t c = 0; c < row.size() && c < layout_.width.size(); ++c) {
         const QString text = cellString(row[c], formats_);
         const bool right = table_.columns[c].rightAligned;
+        if (oneLine && !right) {
+            painter_.drawText(QPoint(layout_.left[c] + kPadding, baseline), text);
+            continue;
+        }
         const int room = layout_.width[c] - 2 * kPadding;
         const int advance = metrics_.horizontalAdvance(text);
         // A text that fits is drawn at its place without laying it out.
         if (advance <= room) {
             const int x = layout_.left[c] + kPadding + (right ? room - advance : 0);
-            painter_.drawText(QPoint(x, top + kPadding + metrics_.ascent()), text);
+            painter_.drawText(QPoint(x, baseline), text);
             continue;
         }
         painter_.drawText(

@@ -7,6 +7,7 @@
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/TidemarkApplication.h"
 #include "mainwindow/TidemarkUnit.h"
+#include "platform/FileSizeLimit.h"
 
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,7 @@ std::string currentDirectory() {
 } // namespace
 
 int runTidemark(int argc, char** argv) {
+    failWritesBeyondFileSizeLimit();
     const SingleInstance mutex;
     if (mutex.alreadyRunning())
         return 0;

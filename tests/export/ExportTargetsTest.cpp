@@ -1,0 +1,172 @@
+#include "export/BinaryWriters.h"
+#include "export/ExportWriters.h"
+#include "platform/Exceptions.h"
+#include "platform/FileSizeLimit.h"
+#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ErrorMessage.h"
+#include "tests/support/StaleEntries.h"
+#include "tests/support/TestPaths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tidemark::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace exporting;
+
+// Every format the export writes into a file of its own.
+const std::vector<ExportFormat> fileFormats = {
+    ExportFormat::Text,    ExportFormat::HTML,  ExportFormat::XML,     ExportFormat::SQL,
+    ExportFormat::SYLK,    ExportFormat::DIF,   ExportFormat::LDIF,    ExportFormat::RTF,
+    ExportFormat::Paradox, ExportFormat::dBase, ExportFormat::XLS,     ExportFormat::Excel,
+    ExportFormat::Word,    ExportFormat::WKS,   ExportFormat::Quattro, ExportFormat::SPSS};
+
+std::unique_ptr<ExportWriter> writerOf(ExportFormat format) {
+    std::unique_ptr<ExportWriter> writer = makeTextFamilyWriter(format);
+    return writer ? std::move(writer) : makeBinaryWriter(format);
+}
+
+fs::path targetIn(const fs::path& folder, const ExportWriter& writer) {
+    return folder / ("Tidemark." + writer.extension());
+}
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs `action` in a child process and returns its exit code.
+int inChild(const std::function<int()>& action) {
+    std::fflush(nullptr); // or the child would write the parent's buffered output again
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(action());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST(ExportTargets, KeepTheUsersLookAlikesBesideThem) {
+    for (const ExportFormat format : fileFormats) {
+        const auto writer = writerOf(format);
+        SCOPED_TRACE(formatName(format));
+        TempDir folder;
+        const fs::path target = targetIn(folder.path(), *writer);
+        writeFile(target, "the previous export");
+        const UserLookAlikes users(target);
+        writer->write(sampleTable(), ExportOptions{}, target);
+        EXPECT_TRUE(users.lost().empty());
+        std::vector<std::string> expected = users.names();
+        expected.push_back(target.filename().string());
+        EXPECT_EQ(namesIn(folder.path()), sorted(expected));
+    }
+}
+
+TEST(ExportTargets, ThroughASymbolicLinkWriteTheTargetAndKeepTheLink) {
+    for (const ExportFormat format : fileFormats) {
+        const auto writer = writerOf(format);
+        SCOPED_TRACE(formatName(format));
+        TempDir folder;
+        fs::create_directory(folder / "real");
+        const fs::path real = targetIn(folder / "real", *writer);
+        writeFile(real, "the previous export");
+        const fs::path link = targetIn(folder.path(), *writer);
+        fs::create_symlink(fs::path("real") / real.filename(), link);
+
+        writer->write(sampleTable(), ExportOptions{}, link);
+
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_NE(readFile(real), "the previous export");
+        EXPECT_EQ(namesIn(folder / "real"), std::vector<std::string>{real.filename().string()});
+        EXPECT_EQ(namesIn(folder.path()), sorted({link.filename().string(), "real"}));
+    }
+}
+
+// A read-only file as root sees it (the mode has no write bit) and as an ordinary user sees
+// another user's file: both refused with the same message, the file left as it was.
+TEST(ExportTargets, RefuseAFileTheUserMayNotWriteNamingIt) {
+    for (const ExportFormat format : fileFormats) {
+        const auto writer = writerOf(format);
+        SCOPED_TRACE(formatName(format));
+        TempDir folder;
+        const fs::path target = targetIn(folder.path(), *writer);
+        const std::string expected =
+            "Cannot write file '" + target.string() + "': the file is read-only";
+        writeFile(target, "the previous export");
+        ::chmod(target.c_str(), 0444);
+        EXPECT_EQ(messageOf([&] { writer->write(sampleTable(), ExportOptions{}, target); }),
+                  expected);
+        EXPECT_EQ(readFile(target), "the previous export");
+
+        if (::geteuid() == 0) {
+            ::chmod(target.c_str(), 0644);
+            ::chmod(folder.path().c_str(), 0777);
+            const int code = inChild([&] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    return 90;
+                const std::string message =
+                    messageOf([&] { writer->write(sampleTable(), ExportOptions{}, target); });
+                if (message == expected)
+                    return 0;
+                std::cerr << message << '\n';
+                return 1;
+            });
+            EXPECT_EQ(code, 0) << "as an ordinary user";
+            EXPECT_EQ(readFile(target), "the previous export");
+        }
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{target.filename().string()});
+    }
+}
+
+// The program and its tools let writes beyond `ulimit -f` fail instead of being killed; each
+// export then says the file is too large and leaves the old file and nothing else.
+TEST(ExportTargets, AFileSizeLimitGivesAFileTooLargeMessage) {
+    ExportTable table = sampleTable();
+    for (std::size_t i = 0; table.rows.size() < 3000; ++i) {
+        ExportRow row = table.rows[i % 3];
+        row[3] =
+            "http://example.test/page/" + std::to_string(i * 7919) + "/" + std::to_string(i * i);
+        table.rows.push_back(row);
+    }
+    for (const ExportFormat format : fileFormats) {
+        const auto writer = writerOf(format);
+        SCOPED_TRACE(formatName(format));
+        TempDir folder;
+        const fs::path target = targetIn(folder.path(), *writer);
+        writeFile(target, "the previous export");
+        const int code = inChild([&] {
+            failWritesBeyondFileSizeLimit();
+            const rlimit limit{16384, 16384};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 91;
+            const std::string message =
+                messageOf([&] { writer->write(table, ExportOptions{}, target); });
+            std::string lower = message;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (lower.find("too large") != std::string::npos)
+                return 0;
+            std::cerr << message << '\n';
+            return 1;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(readFile(target), "the previous export");
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{target.filename().string()});
+    }
+}
+
+} // namespace
+} // namespace tidemark::test

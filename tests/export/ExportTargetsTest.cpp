@@ -59,81 +59,80 @@ int inChild(const std::function<int()>& action) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
 
-TEST(ExportTargets, KeepTheUsersLookAlikesBesideThem) {
-    for (const ExportFormat format : fileFormats) {
-        const auto writer = writerOf(format);
-        SCOPED_TRACE(formatName(format));
-        TempDir folder;
-        const fs::path target = targetIn(folder.path(), *writer);
-        writeFile(target, "the previous export");
-        const UserLookAlikes users(target);
-        writer->write(sampleTable(), ExportOptions{}, target);
-        EXPECT_TRUE(users.lost().empty());
-        std::vector<std::string> expected = users.names();
-        expected.push_back(target.filename().string());
-        EXPECT_EQ(namesIn(folder.path()), sorted(expected));
+// Each format's writer with the previous export as its target in a fresh folder.
+class ExportTargets : public ::testing::TestWithParam<ExportFormat> {
+protected:
+    void SetUp() override {
+        writer = writerOf(GetParam());
+        ASSERT_NE(writer, nullptr);
+        target = targetIn(folder.path(), *writer);
+        writeFile(target, previous);
     }
+
+    // The folder holds the target and nothing else, or `alsoThere` with it.
+    void expectOnlyTheTarget(std::vector<std::string> alsoThere = {}) const {
+        alsoThere.push_back(target.filename().string());
+        EXPECT_EQ(namesIn(folder.path()), sorted(alsoThere));
+    }
+
+    const std::string previous = "the previous export";
+    std::unique_ptr<ExportWriter> writer;
+    TempDir folder;
+    fs::path target;
+};
+
+TEST_P(ExportTargets, KeepTheUsersLookAlikesBesideThem) {
+    const UserLookAlikes users(target);
+    writer->write(sampleTable(), ExportOptions{}, target);
+    EXPECT_TRUE(users.lost().empty());
+    expectOnlyTheTarget(users.names());
 }
 
-TEST(ExportTargets, ThroughASymbolicLinkWriteTheTargetAndKeepTheLink) {
-    for (const ExportFormat format : fileFormats) {
-        const auto writer = writerOf(format);
-        SCOPED_TRACE(formatName(format));
-        TempDir folder;
-        fs::create_directory(folder / "real");
-        const fs::path real = targetIn(folder / "real", *writer);
-        writeFile(real, "the previous export");
-        const fs::path link = targetIn(folder.path(), *writer);
-        fs::create_symlink(fs::path("real") / real.filename(), link);
+TEST_P(ExportTargets, ThroughASymbolicLinkWriteTheTargetAndKeepTheLink) {
+    fs::create_directory(folder / "real");
+    const fs::path real = folder / "real" / target.filename();
+    fs::rename(target, real);
+    fs::create_symlink(fs::path("real") / real.filename(), target);
 
-        writer->write(sampleTable(), ExportOptions{}, link);
+    writer->write(sampleTable(), ExportOptions{}, target);
 
-        EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_NE(readFile(real), "the previous export");
-        EXPECT_EQ(namesIn(folder / "real"), std::vector<std::string>{real.filename().string()});
-        EXPECT_EQ(namesIn(folder.path()), sorted({link.filename().string(), "real"}));
-    }
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_NE(readFile(real), previous);
+    EXPECT_EQ(namesIn(folder / "real"), std::vector<std::string>{real.filename().string()});
+    expectOnlyTheTarget({"real"});
 }
 
 // A read-only file as root sees it (the mode has no write bit) and as an ordinary user sees
 // another user's file: both refused with the same message, the file left as it was.
-TEST(ExportTargets, RefuseAFileTheUserMayNotWriteNamingIt) {
-    for (const ExportFormat format : fileFormats) {
-        const auto writer = writerOf(format);
-        SCOPED_TRACE(formatName(format));
-        TempDir folder;
-        const fs::path target = targetIn(folder.path(), *writer);
-        const std::string expected =
-            "Cannot write file '" + target.string() + "': the file is read-only";
-        writeFile(target, "the previous export");
-        ::chmod(target.c_str(), 0444);
-        EXPECT_EQ(messageOf([&] { writer->write(sampleTable(), ExportOptions{}, target); }),
-                  expected);
-        EXPECT_EQ(readFile(target), "the previous export");
+TEST_P(ExportTargets, RefuseAFileTheUserMayNotWriteNamingIt) {
+    const std::string expected =
+        "Cannot write file '" + target.string() + "': the file is read-only";
+    ::chmod(target.c_str(), 0444);
+    EXPECT_EQ(messageOf([&] { writer->write(sampleTable(), ExportOptions{}, target); }), expected);
+    EXPECT_EQ(readFile(target), previous);
 
-        if (::geteuid() == 0) {
-            ::chmod(target.c_str(), 0644);
-            ::chmod(folder.path().c_str(), 0777);
-            const int code = inChild([&] {
-                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                    return 90;
-                const std::string message =
-                    messageOf([&] { writer->write(sampleTable(), ExportOptions{}, target); });
-                if (message == expected)
-                    return 0;
-                std::cerr << message << '\n';
-                return 1;
-            });
-            EXPECT_EQ(code, 0) << "as an ordinary user";
-            EXPECT_EQ(readFile(target), "the previous export");
-        }
-        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{target.filename().string()});
+    if (::geteuid() == 0) {
+        ::chmod(target.c_str(), 0644);
+        ::chmod(folder.path().c_str(), 0777);
+        const int code = inChild([&] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                return 90;
+            const std::string message =
+                messageOf([&] { writer->write(sampleTable(), ExportOptions{}, target); });
+            if (message == expected)
+                return 0;
+            std::cerr << message << '\n';
+            return 1;
+        });
+        EXPECT_EQ(code, 0) << "as an ordinary user";
+        EXPECT_EQ(readFile(target), previous);
     }
+    expectOnlyTheTarget();
 }
 
 // The program and its tools let writes beyond `ulimit -f` fail instead of being killed; each
 // export then says the file is too large and leaves the old file and nothing else.
-TEST(ExportTargets, AFileSizeLimitGivesAFileTooLargeMessage) {
+TEST_P(ExportTargets, AFileSizeLimitGivesAFileTooLargeMessage) {
     ExportTable table = sampleTable();
     for (std::size_t i = 0; table.rows.size() < 3000; ++i) {
         ExportRow row = table.rows[i % 3];
@@ -141,32 +140,28 @@ TEST(ExportTargets, AFileSizeLimitGivesAFileTooLargeMessage) {
             "http://example.test/page/" + std::to_string(i * 7919) + "/" + std::to_string(i * i);
         table.rows.push_back(row);
     }
-    for (const ExportFormat format : fileFormats) {
-        const auto writer = writerOf(format);
-        SCOPED_TRACE(formatName(format));
-        TempDir folder;
-        const fs::path target = targetIn(folder.path(), *writer);
-        writeFile(target, "the previous export");
-        const int code = inChild([&] {
-            failWritesBeyondFileSizeLimit();
-            const rlimit limit{16384, 16384};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                return 91;
-            const std::string message =
-                messageOf([&] { writer->write(table, ExportOptions{}, target); });
-            std::string lower = message;
-            std::transform(lower.begin(), lower.end(), lower.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (lower.find("too large") != std::string::npos)
-                return 0;
-            std::cerr << message << '\n';
-            return 1;
-        });
-        EXPECT_EQ(code, 0);
-        EXPECT_EQ(readFile(target), "the previous export");
-        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{target.filename().string()});
-    }
+    const int code = inChild([&] {
+        failWritesBeyondFileSizeLimit();
+        const rlimit limit{16384, 16384};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 91;
+        const std::string message =
+            messageOf([&] { writer->write(table, ExportOptions{}, target); });
+        std::string lower = message;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower.find("too large") != std::string::npos)
+            return 0;
+        std::cerr << message << '\n';
+        return 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readFile(target), previous);
+    expectOnlyTheTarget();
 }
+
+INSTANTIATE_TEST_SUITE_P(FileFormats, ExportTargets, ::testing::ValuesIn(fileFormats),
+                         [](const auto& info) { return formatName(info.param); });
 
 } // namespace
 } // namespace tidemark::test

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,87 +108,90 @@ TEST(AtomicFile, AWriterKilledPartWayLeavesTheOldOrTheNewFileAndNothingAfterTheN
     EXPECT_EQ(test::readFile(target), "after the crash");
 }
 
-// The writes of this layer: a plain file and FORM.INI.
+// The writes of this layer, a plain file and FORM.INI, each of a FORM.INI that holds "old".
 struct Write {
     const char* name;
     std::function<void(const fs::path&)> write;
 };
 
-const Write writes[] = {
-    {"AtomicFile", [](const fs::path& file) { writeFileAtomically(file, "new content\r\n"); }},
-    {"FormIni",
-     [](const fs::path& file) {
-         IniFile ini(file);
-         ini.writeString("Form", "Left", "12");
-         ini.updateFile();
-     }},
-};
-
-TEST(SavedFiles, KeepTheUsersLookAlikesBesideThem) {
-    for (const Write& write : writes) {
-        SCOPED_TRACE(write.name);
-        test::TempDir folder;
-        const fs::path target = folder / "FORM.INI";
-        test::writeFile(target, "old\r\n");
-        const test::UserLookAlikes users(target);
-        write.write(target);
-        EXPECT_TRUE(users.lost().empty());
-        std::vector<std::string> expected = users.names();
-        expected.push_back("FORM.INI");
-        EXPECT_EQ(namesIn(folder.path()), sorted(expected));
-    }
+void PrintTo(const Write& write, std::ostream* out) {
+    *out << write.name;
 }
 
-TEST(SavedFiles, ThroughASymbolicLinkReplaceTheTargetAndKeepTheLink) {
+class SavedFiles : public ::testing::TestWithParam<Write> {
+protected:
+    void SetUp() override { test::writeFile(target, old); }
+
+    void write(const fs::path& file) const { GetParam().write(file); }
+
+    const std::string old = "old\r\n";
+    test::TempDir folder;
+    const fs::path target = folder / "FORM.INI";
+};
+
+TEST_P(SavedFiles, KeepTheUsersLookAlikesBesideThem) {
+    const test::UserLookAlikes users(target);
+    write(target);
+    EXPECT_TRUE(users.lost().empty());
+    std::vector<std::string> expected = users.names();
+    expected.push_back("FORM.INI");
+    EXPECT_EQ(namesIn(folder.path()), sorted(expected));
+}
+
+TEST_P(SavedFiles, ThroughASymbolicLinkReplaceTheTargetAndKeepTheLink) {
     struct Link {
-        const char* name;
-        std::string pointsTo; // from the link's folder
+        std::string name;
+        std::string pointsTo; // from the link's folder; empty for an absolute path
     };
     const Link links[] = {{"relative", "real/FORM.INI"},
                           {"absolute", ""},
                           {"chain", "second-link"},
                           {"dangling", "real/FORM.INI"}};
-    for (const Write& write : writes) {
-        for (const Link& link : links) {
-            SCOPED_TRACE(std::string(write.name) + " " + link.name);
-            test::TempDir folder;
-            fs::create_directory(folder / "real");
-            const fs::path real = folder / "real" / "FORM.INI";
-            if (std::string(link.name) != "dangling")
-                test::writeFile(real, "old\r\n");
-            const fs::path linked = folder / "FORM.INI";
-            if (std::string(link.name) == "chain")
-                fs::create_symlink("real/FORM.INI", folder / "second-link");
-            fs::create_symlink(link.pointsTo.empty() ? real : fs::path(link.pointsTo), linked);
+    fs::create_directory(folder / "real");
+    const fs::path real = folder / "real" / "FORM.INI";
+    fs::create_symlink("real/FORM.INI", folder / "second-link");
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.name);
+        fs::remove(target);
+        fs::remove(real);
+        if (link.name != "dangling")
+            test::writeFile(real, old);
+        fs::create_symlink(link.pointsTo.empty() ? real : fs::path(link.pointsTo), target);
 
-            write.write(linked);
+        write(target);
 
-            EXPECT_TRUE(fs::is_symlink(linked));
-            ASSERT_TRUE(fs::is_regular_file(real));
-            EXPECT_NE(test::readFile(real), "old\r\n");
-            EXPECT_EQ(namesIn(folder / "real"), std::vector<std::string>{"FORM.INI"});
-        }
+        EXPECT_TRUE(fs::is_symlink(target));
+        ASSERT_TRUE(fs::is_regular_file(real));
+        EXPECT_NE(test::readFile(real), old);
+        EXPECT_EQ(namesIn(folder / "real"), std::vector<std::string>{"FORM.INI"});
     }
 }
 
-TEST(SavedFiles, RefuseAReadOnlyFileNamingIt) {
-    for (const Write& write : writes) {
-        SCOPED_TRACE(write.name);
-        test::TempDir folder;
-        const fs::path target = folder / "FORM.INI";
-        test::writeFile(target, "old\r\n");
-        ::chmod(target.c_str(), 0444);
-        std::string message;
-        try {
-            write.write(target);
-        } catch (const Exception& error) {
-            message = error.message();
-        }
-        EXPECT_NE(message.find(target.string()), std::string::npos) << message;
-        EXPECT_EQ(test::readFile(target), "old\r\n");
-        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"FORM.INI"});
+TEST_P(SavedFiles, RefuseAReadOnlyFileNamingIt) {
+    ::chmod(target.c_str(), 0444);
+    std::string message;
+    try {
+        write(target);
+    } catch (const Exception& error) {
+        message = error.message();
     }
+    EXPECT_NE(message.find(target.string()), std::string::npos) << message;
+    EXPECT_EQ(test::readFile(target), old);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"FORM.INI"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, SavedFiles,
+                         ::testing::Values(Write{"AtomicFile",
+                                                 [](const fs::path& file) {
+                                                     writeFileAtomically(file, "new content\r\n");
+                                                 }},
+                                           Write{"FormIni",
+                                                 [](const fs::path& file) {
+                                                     IniFile ini(file);
+                                                     ini.writeString("Form", "Left", "12");
+                                                     ini.updateFile();
+                                                 }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AtomicFile, SaysAReadOnlyFileIsReadOnly) {
     test::TempDir folder;

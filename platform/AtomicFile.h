@@ -8,21 +8,6 @@
 
 namespace tidemark {
 
-// The failure of an atomic write, telling whether the new file could not even be started (no
-// right to create a file there) or failed later (a full disk), with the system's error number.
-class EAtomicWriteError final : public EFileError {
-public:
-    enum class Step { create, write, replace };
-    EAtomicWriteError(Step step, int error, const std::string& message)
-        : EFileError(message), step_(step), error_(error) {}
-    Step step() const { return step_; }
-    int error() const { return error_; }
-
-private:
-    Step step_;
-    int error_;
-};
-
 // Replaces `path` by `bytes` so that a crash or a full disk leaves either the old file or the new
 // one: a temporary file beside it, flushed to disk, renamed over it, and the folder flushed.
 // A symbolic link stays and its target is replaced, as an editor does. Raises EAtomicWriteError

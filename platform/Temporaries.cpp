@@ -1,6 +1,6 @@
 #include "platform/Temporaries.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/Exceptions.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "export/StagedFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/CreateFailure.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSizeLimit.h"
 
@@ -18,8 +19,8 @@ namespace tidemark::exporting {
 
 namespace {
 
-[[noreturn]] void failWrite(const std::filesystem::path& path, int error) {
-    throw EFileError("Cannot write file '" + path.string() + "': " + std::strerror(error));
+[[noreturn]] void failWrite(const std::filesystem::path& path, const std::string& reason) {
+    throw EFileError("Cannot write file '" + path.string() + "': " + reason);
 }
 
 // The largest file this process may write (ulimit -f); nullopt when there is no limit.
@@ -47,12 +48,12 @@ StagedFile::StagedFile(const std::filesystem::path& target, const std::string& e
     try {
         staging_.emplace(folder, atomicWritePrefix(target_));
     } catch (const EAtomicWriteError& error) {
-        failWrite(shown_, error.error());
+        failWrite(shown_, createFailureReason(target_, error.error()));
     }
     temp_ = staging_->path() / (target_.stem().string() + extension);
     const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        failWrite(shown_, errno);
+        failWrite(shown_, std::strerror(errno));
     ::close(fd);
 }
 
@@ -77,11 +78,11 @@ void StagedFile::commit() {
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        failWrite(shown_, error);
+        failWrite(shown_, std::strerror(error));
     }
     ::close(fd);
     if (::rename(temp_.c_str(), target_.c_str()) != 0)
-        failWrite(shown_, errno);
+        failWrite(shown_, std::strerror(errno));
     syncFolder(target_.parent_path());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/CreateFailure.h"
 #include "platform/Exceptions.h"
 #include "platform/Temporaries.h"
 
@@ -18,8 +19,10 @@ namespace {
 
 [[noreturn]] void failWrite(const std::filesystem::path& path, EAtomicWriteError::Step step,
                             int error) {
-    throw EAtomicWriteError(step, error,
-                            "Cannot write file '" + path.string() + "': " + std::strerror(error));
+    const std::string reason = step == EAtomicWriteError::Step::create
+                                   ? createFailureReason(path, error)
+                                   : std::string(std::strerror(error));
+    throw EAtomicWriteError(step, error, "Cannot write file '" + path.string() + "': " + reason);
 }
 
 // Follows the symbolic links of the last part of `path`; the folders on the way are the system's

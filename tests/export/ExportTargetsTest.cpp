@@ -1,8 +1,7 @@
-#include "export/BinaryWriters.h"
-#include "export/ExportWriters.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSizeLimit.h"
 #include "tests/export/ExportTestSupport.h"
+#include "tests/export/FileWriters.h"
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
@@ -27,20 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace exporting;
 
-// Every format the export writes into a file of its own.
-const std::vector<ExportFormat> fileFormats = {
-    ExportFormat::Text,    ExportFormat::HTML,  ExportFormat::XML,     ExportFormat::SQL,
-    ExportFormat::SYLK,    ExportFormat::DIF,   ExportFormat::LDIF,    ExportFormat::RTF,
-    ExportFormat::Paradox, ExportFormat::dBase, ExportFormat::XLS,     ExportFormat::Excel,
-    ExportFormat::Word,    ExportFormat::WKS,   ExportFormat::Quattro, ExportFormat::SPSS};
-
-std::unique_ptr<ExportWriter> writerOf(ExportFormat format) {
-    std::unique_ptr<ExportWriter> writer = makeTextFamilyWriter(format);
-    return writer ? std::move(writer) : makeBinaryWriter(format);
-}
-
-fs::path targetIn(const fs::path& folder, const ExportWriter& writer) {
-    return folder / ("Tidemark." + writer.extension());
+fs::path targetIn(const fs::path& folder, const FileWriter& writer) {
+    return folder / (std::string("Tidemark.") + writer.extension);
 }
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
@@ -60,12 +47,12 @@ int inChild(const std::function<int()>& action) {
 }
 
 // Each format's writer with the previous export as its target in a fresh folder.
-class ExportTargets : public ::testing::TestWithParam<ExportFormat> {
+class ExportTargets : public ::testing::TestWithParam<FileWriter> {
 protected:
     void SetUp() override {
-        writer = writerOf(GetParam());
+        writer = GetParam().make();
         ASSERT_NE(writer, nullptr);
-        target = targetIn(folder.path(), *writer);
+        target = targetIn(folder.path(), GetParam());
         writeFile(target, previous);
     }
 
@@ -160,8 +147,8 @@ TEST_P(ExportTargets, AFileSizeLimitGivesAFileTooLargeMessage) {
     expectOnlyTheTarget();
 }
 
-INSTANTIATE_TEST_SUITE_P(FileFormats, ExportTargets, ::testing::ValuesIn(fileFormats),
-                         [](const auto& info) { return formatName(info.param); });
+INSTANTIATE_TEST_SUITE_P(FileFormats, ExportTargets, ::testing::ValuesIn(fileWriters()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tidemark::test

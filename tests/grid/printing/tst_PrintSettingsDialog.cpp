@@ -4,6 +4,7 @@
 #include "grid/printing/PrintSettingsDialog.h"
 #include "platform/Exceptions.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestPaths.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -207,11 +208,8 @@ private slots:
     void aReadOnlyFileIsRefusedByName() {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("print.ini"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[Other]\r\nKeep=this\r\n");
-        file.close();
-        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        tidemark::test::writeFile(path.toStdString(), "[Other]\r\nKeep=this\r\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
         try {
             savePrintSettings(changedSettings(), path);
             QFAIL("a read-only file was replaced");

@@ -125,8 +125,9 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
                     ok = DBFWriteNULLAttribute(dbf.get(), record, index);
                 }
                 if (!ok)
-                    failExport(kFormat, "the value of " + cellName(table.columns[c], r) +
-                                            " could not be written");
+                    failExport(kFormat, staged.failureReason("the value of " +
+                                                             cellName(table.columns[c], r) +
+                                                             " could not be written"));
             }
         }
     }
@@ -138,7 +139,7 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
         32 + 32 * fields.size() + 1 + recordLength * table.rows.size() + 1;
     std::error_code error;
     if (std::filesystem::file_size(staged.path(), error) != expected || error)
-        failExport(kFormat, "the file could not be written completely");
+        failExport(kFormat, staged.failureReason("the file could not be written completely"));
     staged.commit();
 }
 

@@ -151,13 +151,16 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
             offset += fields[c].length;
         }
         if (PX_put_record(document.get(), record.data()) < 0)
-            failExport(kFormat, error.empty() ? "a record could not be written" : error);
+            failExport(kFormat, staged.failureReason(error.empty() ? "a record could not be written"
+                                                                   : error));
     }
     if (!error.empty())
-        failExport(kFormat, error);
+        failExport(kFormat, staged.failureReason(error));
     document.reset();
     if (!error.empty() || !holdsRecords(staged.path(), table.rows.size()))
-        failExport(kFormat, error.empty() ? "the table could not be written completely" : error);
+        failExport(kFormat,
+                   staged.failureReason(error.empty() ? "the table could not be written completely"
+                                                      : error));
     staged.commit();
 }
 

@@ -236,6 +236,23 @@ std::string Connection::serialize(const std::string& schema) const {
     return bytes;
 }
 
+std::string_view Connection::image(const std::string& schema) const {
+    sqlite3_int64 size = 0;
+    const unsigned char* image =
+        sqlite3_serialize(db_, schema.c_str(), &size, SQLITE_SERIALIZE_NOCOPY);
+    if (image == nullptr)
+        return {};
+    return {reinterpret_cast<const char*>(image), static_cast<std::size_t>(size)};
+}
+
+long long Connection::totalChanges() const {
+    return sqlite3_total_changes64(db_);
+}
+
+bool Connection::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
 long long Connection::lastInsertRowid() const {
     return sqlite3_last_insert_rowid(db_);
 }

@@ -80,6 +80,12 @@ public:
                            const std::function<bool(unsigned char*)>& fill);
     // The database image of `schema`, as it would be stored in a file.
     std::string serialize(const std::string& schema) const;
+    // The image of `schema` (an in-memory database) where it lies, valid until the next change;
+    // empty when it lies in no one piece of memory.
+    std::string_view image(const std::string& schema) const;
+    // Rows changed since the connection opened, also by statements rolled back.
+    long long totalChanges() const;
+    bool inTransaction() const;
 
     long long lastInsertRowid() const;
     std::string errorMessage() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/tables/CheckedImages.h"
 #include "platform/tables/DatabaseTypes.h"
 #include "platform/tables/SealedFile.h"
 #include "platform/tables/Sqlite.h"
@@ -87,6 +88,8 @@ private:
     std::unique_ptr<TableFileLease> lease_;
     TableAccess access_;
     AttachedTable attached_;
+    // What other components of the session may copy while this one leaves it unchanged.
+    std::shared_ptr<LiveImage> liveImage_;
 };
 
 } // namespace tidemark::db

@@ -3,8 +3,10 @@
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
 #include "platform/AtomicFile.h"
+#include "platform/CreateFailure.h"
 #include "platform/Exceptions.h"
 
+#include <cerrno>
 #include <vector>
 
 #include <QFontMetrics>
@@ -272,8 +274,13 @@ void PdfWriter::write(const exporting::ExportTable& table, const exporting::Expo
     // As every other export: the link's target is replaced, a read-only file refused.
     const std::filesystem::path target = checkedWriteTarget(file);
     QSaveFile output(QString::fromStdString(target.string()));
-    if (!output.open(QIODevice::WriteOnly))
-        failWrite(file, output.errorString());
+    errno = 0;
+    if (!output.open(QIODevice::WriteOnly)) {
+        // Qt's own text says only "No such file or directory" for a folder that holds no files.
+        const int error = errno;
+        failWrite(file, error != 0 ? QString::fromStdString(createFailureReason(target, error))
+                                   : output.errorString());
+    }
     {
         QPdfWriter pdf(&output);
         pdf.setResolution(kResolution);

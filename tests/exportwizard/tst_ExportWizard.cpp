@@ -343,7 +343,8 @@ private slots:
         for (const auto& [folder, reason] : places) {
             for (const ExportFormat format :
                  {ExportFormat::HTML, ExportFormat::Excel, ExportFormat::XLS, ExportFormat::dBase,
-                  ExportFormat::Paradox, ExportFormat::Word, ExportFormat::SPSS}) {
+                  ExportFormat::Paradox, ExportFormat::Word, ExportFormat::SPSS,
+                  ExportFormat::PDF}) {
                 ExportWizard wizard(nullptr);
                 const QString target =
                     QString::fromStdString(folder + "/Tidemark") + QStringLiteral(".out");

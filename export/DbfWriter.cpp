@@ -3,14 +3,14 @@
 #include "export/CalendarDays.h"
 #include "export/ExportFailure.h"
 #include "export/FieldNames.h"
-#include "export/StagedFile.h"
+#include "export/MemoryFile.h"
 #include "export/TextEncoding.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <system_error>
 
 #include <shapefil.h>
 
@@ -79,21 +79,61 @@ struct DbfCloser {
     void operator()(DBFInfo* handle) const { DBFClose(handle); }
 };
 
+// The library's hooks carry no data of their own: the file being created is found through this
+// while DBFCreateLL opens it; afterwards the library holds the handle FOpen returned.
+thread_local MemoryFile* creating = nullptr;
+
+MemoryFile* memoryFile(SAFile file) {
+    return reinterpret_cast<MemoryFile*>(file);
+}
+
+// Hooks that keep the whole file in memory: the library seeks and writes once per record and
+// rewrites the header at the end, each a system call on a real file.
+SAHooks memoryHooks() {
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FOpen = [](const char*, const char* access) -> SAFile {
+        // Only the table itself is opened: the language driver below needs no code page file.
+        if (creating == nullptr)
+            return nullptr;
+        if (access[0] == 'w')
+            creating->truncate();
+        creating->seek(0, SEEK_SET);
+        return reinterpret_cast<SAFile>(creating);
+    };
+    hooks.FRead = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
+        return size == 0 ? 0 : memoryFile(file)->read(buffer, size * count) / size;
+    };
+    hooks.FWrite = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
+        return size == 0 ? 0 : memoryFile(file)->write(buffer, size * count) / size;
+    };
+    hooks.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
+        return memoryFile(file)->seek(static_cast<long long>(offset), whence) ? 0 : 1;
+    };
+    hooks.FTell = [](SAFile file) -> SAOffset {
+        return static_cast<SAOffset>(memoryFile(file)->tell());
+    };
+    hooks.FFlush = [](SAFile) { return 0; };
+    hooks.FClose = [](SAFile) { return 0; };
+    hooks.Remove = [](const char*) { return 0; };
+    // Failures show in the size check; the library would print them.
+    hooks.Error = [](const char*) {};
+    return hooks;
+}
+
 } // namespace
 
 void DbfWriter::write(const ExportTable& table, const ExportOptions&,
                       const std::filesystem::path& file) const {
     std::vector<std::vector<std::string>> texts;
     const std::vector<Field> fields = fieldsFor(table, texts);
-    StagedFile staged(file, ".dbf");
+    MemoryFile image;
     {
         // Language driver 0x57 marks the text as Windows-1252 for readers.
-        // Failed writes are found by the size check below; the library would print them.
-        SAHooks hooks;
-        SASetupDefaultHooks(&hooks);
-        hooks.Error = [](const char*) {};
-        std::unique_ptr<DBFInfo, DbfCloser> dbf(
-            DBFCreateLL(staged.path().c_str(), "LDID/87", &hooks));
+        SAHooks hooks = memoryHooks();
+        creating = &image;
+        std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateLL("table.dbf", "LDID/87", &hooks));
+        creating = nullptr;
         if (!dbf)
             failExport(kFormat, "the file could not be created");
         // The header's date of last change; the library would otherwise leave a fixed one.
@@ -130,16 +170,15 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
             }
         }
     }
-    // The library does not report failed writes (a full disk); a complete file has this size.
+    // The library does not report every failed write; a complete file has this size.
     std::uintmax_t recordLength = 1;
     for (const Field& field : fields)
         recordLength += static_cast<std::uintmax_t>(field.width);
     const std::uintmax_t expected =
         32 + 32 * fields.size() + 1 + recordLength * table.rows.size() + 1;
-    std::error_code error;
-    if (std::filesystem::file_size(staged.path(), error) != expected || error)
+    if (image.bytes().size() != expected)
         failExport(kFormat, "the file could not be written completely");
-    staged.commit();
+    writeFileAtomically(file, image.bytes());
 }
 
 } // namespace tidemark::exporting

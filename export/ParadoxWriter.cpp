@@ -3,10 +3,12 @@
 #include "export/CalendarDays.h"
 #include "export/ExportFailure.h"
 #include "export/FieldNames.h"
-#include "export/StagedFile.h"
+#include "export/MemoryFile.h"
 #include "export/TextEncoding.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -45,14 +47,22 @@ void bootOnce() {
     std::call_once(booted, PX_boot);
 }
 
+struct StreamCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using Stream = std::unique_ptr<std::FILE, StreamCloser>;
+
 // Reads the written table back with pxlib, since closing it reports no failed write.
-bool holdsRecords(const std::filesystem::path& path, std::size_t expected) {
+bool holdsRecords(const std::string& image, std::size_t expected) {
+    const Stream stream(::fmemopen(const_cast<char*>(image.data()), image.size(), "r"));
+    if (!stream)
+        return false;
     pxdoc_t* document = PX_new3(keepError, nullptr, nullptr, nullptr, nullptr);
     if (!document)
         return false;
     std::string ignored;
     document->errorhandler_user_data = &ignored;
-    const bool ok = PX_open_file(document, path.c_str()) == 0 &&
+    const bool ok = PX_open_fp(document, stream.get()) == 0 &&
                     PX_get_num_records(document) == static_cast<int>(expected);
     PX_close(document);
     PX_delete(document);
@@ -108,7 +118,12 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
     }
 
     bootOnce();
-    StagedFile staged(file);
+    // pxlib rewrites the whole header, a byte at a time, after every record and seeks for each
+    // part: the table is built in memory and written out once.
+    MemoryFile image;
+    Stream stream(image.openStream());
+    if (!stream)
+        failExport(kFormat, "the table could not be created");
     std::string error;
     DocumentCloser closer;
     std::unique_ptr<pxdoc_t, DocumentCloser&> document(
@@ -124,10 +139,13 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
         list[i].px_flen = fields[i].length;
         list[i].px_fdc = 0;
     }
-    if (PX_create_file(document.get(), list, static_cast<int>(fields.size()), staged.path().c_str(),
-                       pxfFileTypNonIndexDB) < 0)
+    if (PX_create_fp(document.get(), list, static_cast<int>(fields.size()), stream.get(),
+                     pxfFileTypNonIndexDB) < 0)
         failExport(kFormat, error.empty() ? "the table could not be created" : error);
     closer.created = true;
+    // pxlib leaves the header's referential-integrity flag unset, so it would carry whatever the
+    // memory held; the header is written again with the table's name below.
+    document->px_head->px_refintegrity = 0;
     PX_set_parameter(document.get(), "tablename", file.stem().string().c_str());
 
     const int recordSize = PX_get_recordsize(document.get());
@@ -156,9 +174,11 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
     if (!error.empty())
         failExport(kFormat, error);
     document.reset();
-    if (!error.empty() || !holdsRecords(staged.path(), table.rows.size()))
+    const bool flushed = std::fflush(stream.get()) == 0;
+    stream.reset();
+    if (!error.empty() || !flushed || !holdsRecords(image.bytes(), table.rows.size()))
         failExport(kFormat, error.empty() ? "the table could not be written completely" : error);
-    staged.commit();
+    writeFileAtomically(file, image.bytes());
 }
 
 } // namespace tidemark::exporting

@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -75,6 +76,21 @@ std::vector<Field> fieldsFor(const ExportTable& table,
     return fields;
 }
 
+// The library's number and date writers go through printf; these give the same bytes, a
+// number right-aligned in its field and a date as YYYYMMDD.
+std::string rightAligned(std::int64_t number, int width) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    std::string field(static_cast<std::size_t>(width) - std::min(length, std::size_t(width)), ' ');
+    return field.append(digits, length);
+}
+
+void putDigits(char* out, int value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+}
+
 struct DbfCloser {
     void operator()(DBFInfo* handle) const { DBFClose(handle); }
 };
@@ -127,7 +143,14 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
                       const std::filesystem::path& file) const {
     std::vector<std::vector<std::string>> texts;
     const std::vector<Field> fields = fieldsFor(table, texts);
+    // The library does not report every failed write; a complete file has this size.
+    std::uintmax_t recordLength = 1;
+    for (const Field& field : fields)
+        recordLength += static_cast<std::uintmax_t>(field.width);
+    const std::uintmax_t expected =
+        32 + 32 * fields.size() + 1 + recordLength * table.rows.size() + 1;
     MemoryFile image;
+    image.reserve(expected);
     {
         // Language driver 0x57 marks the text as Windows-1252 for readers.
         SAHooks hooks = memoryHooks();
@@ -154,12 +177,13 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
                 if (std::holds_alternative<std::string>(value)) {
                     ok = DBFWriteStringAttribute(dbf.get(), record, index, texts[r][c].c_str());
                 } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
-                    ok = DBFWriteDoubleAttribute(dbf.get(), record, index,
-                                                 static_cast<double>(*number));
+                    std::string text = rightAligned(*number, fields[c].width);
+                    ok = DBFWriteAttributeDirectly(dbf.get(), record, index, text.data());
                 } else if (const auto* date = std::get_if<ExportDate>(&value)) {
-                    char text[16];
-                    std::snprintf(text, sizeof text, "%04d%02d%02d", date->year, date->month,
-                                  date->day);
+                    char text[9] = {};
+                    putDigits(text, date->year, 4);
+                    putDigits(text + 4, date->month, 2);
+                    putDigits(text + 6, date->day, 2);
                     ok = DBFWriteAttributeDirectly(dbf.get(), record, index, text);
                 } else {
                     ok = DBFWriteNULLAttribute(dbf.get(), record, index);
@@ -170,12 +194,6 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
             }
         }
     }
-    // The library does not report every failed write; a complete file has this size.
-    std::uintmax_t recordLength = 1;
-    for (const Field& field : fields)
-        recordLength += static_cast<std::uintmax_t>(field.width);
-    const std::uintmax_t expected =
-        32 + 32 * fields.size() + 1 + recordLength * table.rows.size() + 1;
     if (image.bytes().size() != expected)
         failExport(kFormat, "the file could not be written completely");
     writeFileAtomically(file, image.bytes());

@@ -9,7 +9,7 @@
 namespace tidemark::exporting {
 
 std::size_t MemoryFile::read(void* buffer, std::size_t size) {
-    const std::size_t available = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+    const std::size_t available = position_ < length_ ? length_ - position_ : 0;
     const std::size_t count = std::min(size, available);
     std::memcpy(buffer, bytes_.data() + position_, count);
     position_ += count;
@@ -17,10 +17,20 @@ std::size_t MemoryFile::read(void* buffer, std::size_t size) {
 }
 
 std::size_t MemoryFile::write(const void* buffer, std::size_t size) {
-    if (bytes_.size() < position_ + size)
-        bytes_.resize(position_ + size, '\0');
-    std::memcpy(bytes_.data() + position_, buffer, size);
-    position_ += size;
+    const std::size_t position = position_;
+    const std::size_t end = position + size;
+    if (end > bytes_.size())
+        bytes_.resize(std::max(end, 2 * bytes_.size()), '\0');
+    // The members are done with before the bytes are stored, which could alias them; some
+    // libraries write a byte at a time, where a reload or a call to memcpy costs more than the
+    // byte.
+    position_ = end;
+    length_ = std::max(length_, end);
+    char* data = bytes_.data() + position;
+    if (size == 1)
+        *data = *static_cast<const char*>(buffer);
+    else
+        std::memcpy(data, buffer, size);
     return size;
 }
 
@@ -29,7 +39,7 @@ bool MemoryFile::seek(long long offset, int whence) {
     if (whence == SEEK_CUR)
         base = static_cast<long long>(position_);
     else if (whence == SEEK_END)
-        base = static_cast<long long>(bytes_.size());
+        base = static_cast<long long>(length_);
     else if (whence != SEEK_SET)
         return false;
     if (base + offset < 0)
@@ -39,7 +49,8 @@ bool MemoryFile::seek(long long offset, int whence) {
 }
 
 void MemoryFile::truncate() {
-    bytes_.clear();
+    std::fill_n(bytes_.begin(), length_, '\0');
+    length_ = 0;
     position_ = 0;
 }
 

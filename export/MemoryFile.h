@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace tidemark::exporting {
 
@@ -19,15 +21,19 @@ public:
     bool seek(long long offset, int whence);
     long long tell() const { return static_cast<long long>(position_); }
     void truncate();
+    // Room for a file of `size` bytes, when the caller knows it, so it grows without copies.
+    void reserve(std::size_t size) { bytes_.resize(std::max(size, bytes_.size()), '\0'); }
 
-    const std::string& bytes() const { return bytes_; }
+    std::string_view bytes() const { return {bytes_.data(), length_}; }
 
     // A stdio stream over this file for libraries that take a FILE*, readable and writable from
     // the start; closed by the caller with fclose. Null when the stream could not be made.
     std::FILE* openStream();
 
 private:
+    // Zeros beyond length_: room the file grows into a byte at a time without reallocating.
     std::string bytes_;
+    std::size_t length_ = 0;
     std::size_t position_ = 0;
 };
 

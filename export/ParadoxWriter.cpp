@@ -52,8 +52,43 @@ struct StreamCloser {
 };
 using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
+MemoryFile& imageOf(pxdoc_t* document) {
+    return *static_cast<MemoryFile*>(document->px_stream->s.stream);
+}
+
+std::size_t readImage(pxdoc_t* document, pxstream_t*, std::size_t size, void* buffer) {
+    return imageOf(document).read(buffer, size);
+}
+
+int seekImage(pxdoc_t* document, pxstream_t*, long offset, int whence) {
+    return imageOf(document).seek(offset, whence) ? 0 : -1;
+}
+
+long tellImage(pxdoc_t* document, pxstream_t*) {
+    return static_cast<long>(imageOf(document).tell());
+}
+
+std::size_t writeImage(pxdoc_t* document, pxstream_t*, std::size_t size, void* buffer) {
+    return imageOf(document).write(buffer, size);
+}
+
+// pxlib reads and writes through the document's functions, which by default go through a cache
+// of one data block to the stream's, and those through stdio. These reach the image directly, as
+// each call costs more than its work: the library writes the header a byte at a time after every
+// record and each new data block a byte at a time. The bytes written are the same; the block
+// cache only held them back.
+void useImage(pxdoc_t* document, MemoryFile& image) {
+    pxstream_t* stream = document->px_stream;
+    stream->type = pxfIOStream;
+    stream->s.stream = &image;
+    stream->read = document->read = readImage;
+    stream->seek = document->seek = seekImage;
+    stream->tell = document->tell = tellImage;
+    stream->write = document->write = writeImage;
+}
+
 // Reads the written table back with pxlib, since closing it reports no failed write.
-bool holdsRecords(const std::string& image, std::size_t expected) {
+bool holdsRecords(std::string_view image, std::size_t expected) {
     const Stream stream(::fmemopen(const_cast<char*>(image.data()), image.size(), "r"));
     if (!stream)
         return false;
@@ -143,6 +178,11 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
                      pxfFileTypNonIndexDB) < 0)
         failExport(kFormat, error.empty() ? "the table could not be created" : error);
     closer.created = true;
+    // The library takes a FILE* to create the table; after the first header it is left behind.
+    const long position = std::ftell(stream.get());
+    if (position < 0 || std::fflush(stream.get()) != 0 || !image.seek(position, SEEK_SET))
+        failExport(kFormat, "the table could not be created");
+    useImage(document.get(), image);
     // pxlib leaves the header's referential-integrity flag unset, so it would carry whatever the
     // memory held; the header is written again with the table's name below.
     document->px_head->px_refintegrity = 0;
@@ -174,9 +214,7 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
     if (!error.empty())
         failExport(kFormat, error);
     document.reset();
-    const bool flushed = std::fflush(stream.get()) == 0;
-    stream.reset();
-    if (!error.empty() || !flushed || !holdsRecords(image.bytes(), table.rows.size()))
+    if (!error.empty() || !holdsRecords(image.bytes(), table.rows.size()))
         failExport(kFormat, error.empty() ? "the table could not be written completely" : error);
     writeFileAtomically(file, image.bytes());
 }

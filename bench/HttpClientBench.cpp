@@ -1,8 +1,10 @@
 // Our HTTP client against libcurl in the same process, each keeping every body in memory, both
 // from Debian's nginx on 127.0.0.1, started for the run with a temporary configuration and stopped
 // at the end: 1,000 keep-alive GETs of a 100 KiB page, and GETs of a 10 MiB page. The two clients
-// take turns within each round; prints the best time of each and their ratio.
+// take turns within each round; prints the median time of each and the median of the rounds'
+// ratios, which must be at most 1.
 #include "bench/InProcessCurl.h"
+#include "bench/PairedRatio.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpSettings.h"
 #include "platform/net/TcpConnection.h"
@@ -178,8 +180,7 @@ int main() {
         Nginx nginx;
         bool allFaster = true;
         for (const Transfer& transfer : kTransfers) {
-            double ours = 1e9;
-            double curl = 1e9;
+            tidemark::bench::PairedRounds times;
             for (int round = 0; round < kRounds; ++round) {
                 // A fresh client for each round, as each poll run has one; connections are kept
                 // alive within the round.
@@ -195,21 +196,21 @@ int main() {
                 };
                 // Turns alternate, so neither client always runs on a warmer machine.
                 if (round % 2 == 0) {
-                    ours = std::min(ours, oursNow());
-                    curl = std::min(curl, curlNow());
+                    times.ours.push_back(oursNow());
+                    times.reference.push_back(curlNow());
                 } else {
-                    curl = std::min(curl, curlNow());
-                    ours = std::min(ours, oursNow());
+                    times.reference.push_back(curlNow());
+                    times.ours.push_back(oursNow());
                 }
             }
+            const auto figures = tidemark::bench::summarize(times);
             const double mebibytes =
                 static_cast<double>(transfer.requests * transfer.size) / (1024 * 1024);
-            std::printf("%s, best of %d rounds\n", transfer.title, kRounds);
-            std::printf("  our client: %8.1f ms (%6.0f MiB/s)\n", ours * 1000, mebibytes / ours);
-            std::printf("  libcurl:    %8.1f ms (%6.0f MiB/s)\n", curl * 1000, mebibytes / curl);
-            std::printf("  ratio (ours / libcurl): %.2f %s\n", ours / curl,
-                        ours <= curl ? "(not slower than libcurl)" : "(SLOWER than libcurl)");
-            allFaster = allFaster && ours <= curl;
+            std::printf("%s, median of %d paired rounds (ours %.0f MiB/s, libcurl %.0f MiB/s)\n",
+                        transfer.title, kRounds, mebibytes / figures.ours,
+                        mebibytes / figures.reference);
+            allFaster =
+                tidemark::bench::report("  our client / libcurl", figures, 1.0) && allFaster;
         }
         return allFaster ? 0 : 2;
     } catch (const std::exception& e) {

@@ -104,7 +104,14 @@ private:
     std::vector<ResultsModel::Row> rows_;
 };
 
+// Set up as the grid sets itself up: fixed row heights, no row headers, no wrapping.
 void showLikeTheGrid(QTableView& view) {
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setWordWrap(false);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setMinimumSectionSize(ResultsGrid::RowHeight);
     view.verticalHeader()->setDefaultSectionSize(ResultsGrid::RowHeight);
     for (int column = 0; column < ResultsModel::columnCount; ++column)
         view.setColumnWidth(column, ResultsGrid::DesignWidths[column]);
@@ -230,8 +237,9 @@ void appendBenchmark(int before) {
         }
         return secondsSince(start);
     };
+    // Qt's view takes seconds for this: the fewest rounds.
     bench::report("append 10,000 to " + std::to_string(before) + " rows / QTableView",
-                  bench::summarize(bench::runPairedTimed(kRounds, ours, reference)), 0);
+                  bench::summarize(bench::runPairedTimed(bench::kMinRounds, ours, reference)), 0);
 }
 
 } // namespace

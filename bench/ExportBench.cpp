@@ -6,10 +6,13 @@
 // An XLS worksheet holds at most 65,536 rows, so XLS writes the first 65,535 under the titles;
 // Paradox is measured on 10,000 rows.
 #include "bench/PairedRatio.h"
-#include "export/BinaryWriters.h"
 #include "export/CalendarDays.h"
+#include "export/DbfWriter.h"
 #include "export/ExportDateText.h"
+#include "export/ParadoxWriter.h"
 #include "export/SpreadsheetDateFormat.h"
+#include "export/XlsWriter.h"
+#include "export/XlsxWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -161,10 +164,10 @@ void shapelibLoop(const ExportTable& table) {
     syncAndRename(temp, file);
 }
 
-std::function<void()> writing(ExportFormat format, const ExportTable& table) {
-    return [format, &table] {
-        const auto writer = makeBinaryWriter(format);
-        writer->write(table, ExportOptions{}, folder() / ("ours." + writer->extension()));
+template <typename Writer>
+std::function<void()> writing(const char* extension, const ExportTable& table) {
+    return [extension, &table] {
+        Writer{}.write(table, ExportOptions{}, folder() / (std::string("ours.") + extension));
     };
 }
 
@@ -186,17 +189,17 @@ int main() {
         const auto figures = summarize(runPaired(kRounds, ours, theirs));
         met = report(name, figures, target) && met;
     };
-    compare("Excel 100,000 rows / libxlsxwriter direct", writing(ExportFormat::Excel, rows),
+    compare("Excel 100,000 rows / libxlsxwriter direct", writing<XlsxWriter>("xlsx", rows),
             reference(xlsxwriterLoop, rows), 0);
-    compare("Excel 100,000 rows / text loop", writing(ExportFormat::Excel, rows),
+    compare("Excel 100,000 rows / text loop", writing<XlsxWriter>("xlsx", rows),
             reference(delimitedTextLoop, rows), 0);
-    compare("XLS 65,535 rows / text loop", writing(ExportFormat::XLS, xlsRows),
+    compare("XLS 65,535 rows / text loop", writing<XlsWriter>("xls", xlsRows),
             reference(delimitedTextLoop, xlsRows), 0);
-    compare("dBase 100,000 rows / shapelib direct", writing(ExportFormat::dBase, rows),
+    compare("dBase 100,000 rows / shapelib direct", writing<DbfWriter>("dbf", rows),
             reference(shapelibLoop, rows), 1.0);
-    compare("dBase 100,000 rows / text loop", writing(ExportFormat::dBase, rows),
+    compare("dBase 100,000 rows / text loop", writing<DbfWriter>("dbf", rows),
             reference(delimitedTextLoop, rows), 3.0);
-    compare("Paradox 10,000 rows / text loop", writing(ExportFormat::Paradox, paradoxRows),
+    compare("Paradox 10,000 rows / text loop", writing<ParadoxWriter>("db", paradoxRows),
             reference(delimitedTextLoop, paradoxRows), 5.0);
     std::filesystem::remove_all(folder());
     return met ? 0 : 1;

@@ -8,11 +8,11 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "bench/BenchScriptTable.h"
-#include "mainwindow/TidemarkApplication.h"
 #include "mainwindow/TidemarkUnit.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
+#include "program/TidemarkApplication.h"
 
 #include <algorithm>
 #include <chrono>

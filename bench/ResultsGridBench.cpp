@@ -8,8 +8,8 @@
 #include "engine/results/ResultRow.h"
 #include "engine/results/ResultsModel.h"
 #include "engine/results/ResultsSort.h"
-#include "mainwindow/HtmlCellDelegate.h"
-#include "mainwindow/ResultsGrid.h"
+#include "grid/HtmlCellDelegate.h"
+#include "grid/ResultsGrid.h"
 
 #include <algorithm>
 #include <charconv>

@@ -5,7 +5,7 @@
 #include "export/DelimitedTextWriter.h"
 #include "export/ExportDateText.h"
 #include "export/HtmlWriter.h"
-#include "mainwindow/PdfWriter.h"
+#include "exportwizard/PdfWriter.h"
 
 #include <cstdio>
 #include <filesystem>

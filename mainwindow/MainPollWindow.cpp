@@ -2,66 +2,66 @@
 
 #include "dialogs/MessageBox.h"
 #include "mainwindow/DepthSpinEdit.h"
-#include "mainwindow/HistoryComboBox.h"
-#include "mainwindow/TidemarkUnit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace tidemark {
 
-MainPollWindow::MainPollWindow(TTidemarkForm& form) : form_(form), table_(form.SE3Table) {}
+MainPollWindow::MainPollWindow(MainPollHost& host, const Controls& controls, db::Table& scriptTable)
+    : host_(host), controls_(controls), table_(scriptTable) {}
 
 PollMembers& MainPollWindow::pollMembers() {
-    return form_.pollMembers_;
+    return host_.pollMembers();
 }
 
 ResultsModel& MainPollWindow::results() {
-    return form_.results_;
+    return host_.results();
 }
 
 int MainPollWindow::engineCount() const {
-    return form_.ListBox1->count();
+    return controls_.engines->count();
 }
 
 int MainPollWindow::selectedEngineCount() const {
-    return static_cast<int>(form_.ListBox1->selectedItems().size());
+    return static_cast<int>(controls_.engines->selectedItems().size());
 }
 
 bool MainPollWindow::isEngineSelected(int index) const {
-    const QListWidgetItem* item = form_.ListBox1->item(index);
+    const QListWidgetItem* item = controls_.engines->item(index);
     return item != nullptr && item->isSelected();
 }
 
 std::string MainPollWindow::engineItem(int index) const {
-    const QListWidgetItem* item = form_.ListBox1->item(index);
+    const QListWidgetItem* item = controls_.engines->item(index);
     return item == nullptr ? std::string() : item->text().toStdString();
 }
 
 void MainPollWindow::setEngineItemIndex(int index) {
-    form_.ListBox1->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+    controls_.engines->setCurrentRow(index, QItemSelectionModel::NoUpdate);
 }
 
 std::string MainPollWindow::searchTerm() const {
-    return form_.LUCombo1->currentText().toStdString();
+    return controls_.searchTerm->currentText().toStdString();
 }
 
 std::string MainPollWindow::url() const {
-    return form_.LUCombo2->currentText().toStdString();
+    return controls_.url->currentText().toStdString();
 }
 
 int MainPollWindow::searchDepth() const {
-    return form_.AdvSpinEdit1->value();
+    return controls_.depth->value();
 }
 
 bool MainPollWindow::anyMatch() const {
-    return form_.JvXPCheckbox1->isChecked();
+    return controls_.anyMatch->isChecked();
 }
 
 void MainPollWindow::setProgressPosition(int position) {
-    form_.JvSpecialProgress1->setValue(position);
+    controls_.progress->setValue(position);
 }
 
 void MainPollWindow::setProgressCaption(const std::string& caption) {
@@ -72,23 +72,23 @@ void MainPollWindow::setProgressCaption(const std::string& caption) {
     for (const char* placeholder : {"%p", "%v", "%m"})
         shown.replace(QLatin1String(placeholder),
                       QStringLiteral("%") + QChar(0x200B) + QLatin1Char(placeholder[1]));
-    form_.JvSpecialProgress1->setFormat(shown);
+    controls_.progress->setFormat(shown);
 }
 
 void MainPollWindow::repaintProgressBar() {
-    form_.JvSpecialProgress1->repaint();
+    controls_.progress->repaint();
 }
 
 void MainPollWindow::repaintWindow() {
-    form_.update();
+    controls_.window->update();
 }
 
 void MainPollWindow::SetBusy(bool busy) {
-    form_.SetBusy(busy);
+    host_.SetBusy(busy);
 }
 
 void MainPollWindow::setStopEnabled(bool enabled) {
-    form_.JvXPButton2->setEnabled(enabled);
+    controls_.stop->setEnabled(enabled);
 }
 
 void MainPollWindow::setCursor(PollCursor cursor) {
@@ -96,11 +96,11 @@ void MainPollWindow::setCursor(PollCursor cursor) {
 }
 
 void MainPollWindow::UpdateResultsMenus() {
-    form_.UpdateResultsMenus();
+    host_.UpdateResultsMenus();
 }
 
 bool MainPollWindow::isClosing() const {
-    return form_.closing();
+    return host_.closing();
 }
 
 void MainPollWindow::showPlainMessage(const std::string& text, const std::string& caption) {
@@ -110,7 +110,7 @@ void MainPollWindow::showPlainMessage(const std::string& text, const std::string
 
 bool MainPollWindow::FindKey(const std::string& name) {
     const bool found = table_.FindKey(name);
-    form_.showFocusedEngine();
+    host_.scriptTableMoved();
     return found;
 }
 

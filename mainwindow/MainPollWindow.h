@@ -3,17 +3,38 @@
 #include "dialogs/WaitCursor.h"
 #include "engine/poll/PollWindow.h"
 #include "engine/poll/SE3PollScriptTable.h"
+#include "mainwindow/MainPollHost.h"
+
+class QAbstractSpinBox;
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QWidget;
 
 namespace tidemark {
 
-class TTidemarkForm;
+class DepthSpinEdit;
 
 // The main window as a poll run sees it: its engine list, inputs, progress bar, results and busy
 // state. The script table is the window's SE3Table; the notes memo follows it as the run moves it
 // from engine to engine.
 class MainPollWindow final : public PollWindow, private PollScriptTable {
 public:
-    explicit MainPollWindow(TTidemarkForm& form);
+    // The controls a run reads and drives.
+    struct Controls {
+        QWidget* window = nullptr;
+        QListWidget* engines = nullptr;
+        QComboBox* searchTerm = nullptr;
+        QComboBox* url = nullptr;
+        DepthSpinEdit* depth = nullptr;
+        QCheckBox* anyMatch = nullptr;
+        QProgressBar* progress = nullptr;
+        QPushButton* stop = nullptr;
+    };
+
+    MainPollWindow(MainPollHost& host, const Controls& controls, db::Table& scriptTable);
 
     PollMembers& pollMembers() override;
     PollScriptTable& scriptTable() override { return *this; }
@@ -43,7 +64,8 @@ private:
     bool FindKey(const std::string& name) override;
     void CopyScriptRecord(PollState& state) override;
 
-    TTidemarkForm& form_;
+    MainPollHost& host_;
+    Controls controls_;
     SE3PollScriptTable table_;
     WaitCursor hourglass_;
 };

@@ -13,17 +13,18 @@
 #include "engine/script/ExportStagingTable.h"
 #include "engine/script/ScriptTable.h"
 #include "engine/text/ShortDate.h"
+#include "exportwizard/ExportWizard.h"
+#include "grid/ResultsGrid.h"
+#include "grid/printing/GridPreviewWindow.h"
+#include "grid/printing/GridPrinting.h"
+#include "grid/printing/PrintSettingsDialog.h"
+#include "machine/DialUp.h"
+#include "machine/UserDocumentsFolder.h"
 #include "mainwindow/DepthSpinEdit.h"
-#include "mainwindow/DialUp.h"
-#include "mainwindow/ExportWizard.h"
 #include "mainwindow/FormSettings.h"
 #include "mainwindow/GradientBand.h"
-#include "mainwindow/GridPreviewWindow.h"
-#include "mainwindow/GridPrinting.h"
 #include "mainwindow/HistoryComboBox.h"
-#include "mainwindow/PrintSettingsDialog.h"
-#include "mainwindow/ResultsGrid.h"
-#include "mainwindow/UserDocumentsFolder.h"
+#include "mainwindow/MainPollWindow.h"
 #include "platform/net/IdleHook.h"
 #include "update/RemoteUpdateUnit.h"
 
@@ -108,13 +109,18 @@ QString TTidemarkForm::defaultStatusText() {
 }
 
 TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* parent)
-    : QMainWindow(parent), pollWindow_(std::make_unique<MainPollWindow>(*this)) {
+    : QMainWindow(parent) {
     // While the window is made, an offline machine is asked to connect; the answer is not used.
     dialUpAtStart();
     setObjectName(QStringLiteral("TidemarkForm"));
     setWindowTitle(QStringLiteral("Veltrami Tidemark"));
     resize(DesignWidth, DesignHeight);
     createControls();
+    pollWindow_ = std::make_unique<MainPollWindow>(
+        static_cast<MainPollHost&>(*this),
+        MainPollWindow::Controls{this, ListBox1, LUCombo1, LUCombo2, AdvSpinEdit1, JvXPCheckbox1,
+                                 JvSpecialProgress1, JvXPButton2},
+        SE3Table);
     resultsFileCommands_ = std::make_unique<ResultsFileCommands>(this, results_, AdvStringGrid1);
     createMenus();
     setHints();

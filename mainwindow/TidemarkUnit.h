@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/results/ResultsModel.h"
-#include "mainwindow/FileLocations.h"
-#include "mainwindow/MainPollWindow.h"
+#include "machine/FileLocations.h"
+#include "mainwindow/MainPollHost.h"
 #include "mainwindow/ResultsFileCommands.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Query.h"
@@ -32,6 +32,7 @@ class DepthSpinEdit;
 class ExportWizard;
 class GradientBand;
 class HistoryComboBox;
+class MainPollWindow;
 class ResultsGrid;
 
 // The main window: the engine picker (country filter and engine list from the script table SE3),
@@ -41,7 +42,7 @@ class ResultsGrid;
 // Construction settles the folder settings and makes sure the script table is present (offering
 // the first download); showing the window opens the table and fills the lists; closing it saves,
 // closes the table and stores the last results folder. A poll runs inside Go's click.
-class TTidemarkForm final : public QMainWindow {
+class TTidemarkForm final : public QMainWindow, private MainPollHost {
     Q_OBJECT
 public:
     static constexpr const char* HelpFile = "TD.HLP";
@@ -60,10 +61,10 @@ public:
 
     const FileLocations& fileLocations() const { return FileLocations_; }
     FileLocations& fileLocations() { return FileLocations_; }
-    ResultsModel& results() { return results_; }
+    ResultsModel& results() override { return results_; }
     bool busy() const { return busy_; }
     bool polling() const { return polling_; }
-    bool closing() const { return closing_; }
+    bool closing() const override { return closing_; }
 
     // The application's hint handler: the status band shows `hint`'s long part, or the default
     // text when it is empty.
@@ -73,8 +74,8 @@ public:
 
     void RefreshEngineList();
     void UpdateSelectedEngine();
-    void UpdateResultsMenus();
-    void SetBusy(bool busy);
+    void UpdateResultsMenus() override;
+    void SetBusy(bool busy) override;
     void SetDropTargets(bool on);
 
     // The default text of the status band.
@@ -138,7 +139,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class MainPollWindow;
+    // MainPollHost
+    PollMembers& pollMembers() override { return pollMembers_; }
+    void scriptTableMoved() override { showFocusedEngine(); }
 
     void createControls();
     void createMenus();

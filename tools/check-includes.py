@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a folder it may not use.
+"""Fails when a source file includes a folder it may not use, or two units include each other.
 
 Each folder may use only the folders listed for it below (and itself); the list mirrors the
-layout table of the README. Tests, tools and benchmarks may use everything.
+layout table of the README, where every folder uses only folders above it. Tests, tools and
+benchmarks may use everything. A unit is a header with its source file; two units that include
+each other's headers are one idea cut in two, or a cycle that an interface should break.
 """
 import pathlib
 import re
@@ -23,9 +25,17 @@ ALLOWED = {
     "engine/http": ["platform", "engine/text", "engine/http"],
     "engine/poll": ["platform", "engine"],
     "export": ["platform", "engine/text", "export"],
-    "update": ["platform", "update", "dialogs"],
     "dialogs": ["platform", "engine", "dialogs"],
-    "mainwindow": ["platform", "engine", "export", "dialogs", "update", "mainwindow"],
+    "update": ["platform", "update", "dialogs"],
+    "machine": ["platform", "machine"],
+    "grid": ["platform", "engine/text", "engine/results", "dialogs", "grid"],
+    "grid/printing": ["platform", "engine/text", "engine/results", "dialogs", "grid"],
+    "exportwizard": ["platform", "engine/text", "engine/results", "export", "dialogs", "exportwizard"],
+    "mainwindow": [
+        "platform", "engine", "export", "dialogs", "update", "machine", "grid", "exportwizard",
+        "mainwindow",
+    ],
+    "program": ["platform", "engine", "dialogs", "machine", "mainwindow", "program"],
 }
 # Folders whose code never sees Qt.
 QT_FREE = ["platform", "engine", "export"]
@@ -48,10 +58,34 @@ def within(target: str, allowed: str) -> bool:
     return target.startswith(allowed + "/")
 
 
-def problems():
+def sources():
     for path in sorted(ROOT.glob("*/**/*")):
-        if path.suffix not in (".h", ".cpp") or path.parts[len(ROOT.parts)].startswith("build"):
-            continue
+        if path.suffix in (".h", ".cpp") and not path.parts[len(ROOT.parts)].startswith("build"):
+            yield path
+
+
+def unit_includes():
+    """Maps each unit ("grid/ResultsGrid") to the units whose headers it includes."""
+    units = {}
+    for path in sources():
+        unit = path.relative_to(ROOT).with_suffix("").as_posix()
+        headers = units.setdefault(unit, set())
+        for kind, header in INCLUDE.findall(path.read_text(errors="replace")):
+            if kind == '"' and header.endswith(".h") and header[:-2] != unit:
+                headers.add(header[:-2])
+    return units
+
+
+def mutual_units():
+    units = unit_includes()
+    for unit, used in sorted(units.items()):
+        for other in sorted(used):
+            if other > unit and unit in units.get(other, ()):
+                yield f"{unit} and {other} include each other"
+
+
+def problems():
+    for path in sources():
         folder = folder_of(path)
         if not folder:
             continue
@@ -62,12 +96,14 @@ def problems():
                 continue
             if "/" not in header:
                 continue
-            if not any(within(header, a) for a in ALLOWED[folder] + [folder]):
+            # A folder's own subfolders are folders of their own, below it in the order.
+            own = folder_of(ROOT / header) == folder
+            if not own and not any(within(header, a) for a in ALLOWED[folder] if a != folder):
                 yield f"{path.relative_to(ROOT)}: includes \"{header}\", outside {folder}'s reach"
 
 
 def main() -> int:
-    found = list(problems())
+    found = list(problems()) + list(mutual_units())
     for line in found:
         print(line)
     print(f"include directions: {len(found)} problem(s)")

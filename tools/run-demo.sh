@@ -137,7 +137,7 @@ echo "Registry hive: $TIDEMARK_HKLM; program folder: $program (no scripts yet)"
 
 term="blue widgets"
 site=$(curl -fsS "$base/__site?engine=borealis&term=blue%20widgets&rank=13")
-app=build/mainwindow/tidemark
+app=build/program/tidemark
 cd "$program"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "== Tidemark"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/tables/SealedFile.h"
-#include "platform/tables/Session.h"
 
 #include <optional>
 #include <string>
@@ -11,7 +10,7 @@ namespace tidemark::db {
 
 // Keys derived during a session, so that the three files of a table (which share their salt) and
 // later opens of it cost one derivation. Keys are wiped when the cache dies.
-class Session::KeyCache final {
+class KeyCache final {
 public:
     KeyCache() = default;
     ~KeyCache();

@@ -1,6 +1,7 @@
 #include "platform/tables/QueryConnection.h"
 
 #include "platform/Exceptions.h"
+#include "platform/tables/TableFiles.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/tables/TableFiles.h"
+#include "platform/tables/KeyStrength.h"
 
 #include <array>
 #include <cstdint>

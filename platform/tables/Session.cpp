@@ -15,25 +15,6 @@ void wipe(std::string& secret) {
 
 } // namespace
 
-Session::KeyCache::~KeyCache() {
-    for (Entry& entry : entries_) {
-        wipe(entry.password);
-        sodium_memzero(entry.key.data(), entry.key.size());
-    }
-}
-
-std::optional<sealed::Key> Session::KeyCache::keyFor(const std::string& password,
-                                                     const sealed::KeyParams& params) {
-    for (const Entry& entry : entries_)
-        if (entry.params == params && entry.password == password)
-            return entry.key;
-    Entry entry{password, params, {}};
-    if (!sealed::deriveKey(password, params, entry.key))
-        return std::nullopt;
-    entries_.push_back(entry);
-    return entry.key;
-}
-
 Session::Session() : keyCache_(std::make_unique<KeyCache>()) {}
 
 Session::~Session() {
@@ -75,7 +56,7 @@ bool Session::requestPassword() {
     return retry && passwords_.size() > before;
 }
 
-Session::KeyCache& Session::keyCache() {
+KeyCache& Session::keyCache() {
     return *keyCache_;
 }
 

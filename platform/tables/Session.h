@@ -8,6 +8,8 @@
 
 namespace tidemark::db {
 
+class KeyCache;
+
 // The table engine's session: it holds the passwords that opening enciphered tables may use and
 // raises the password event when none of them fits a table being opened.
 class Session final {
@@ -33,9 +35,8 @@ public:
     // Raises the password event; true when the handler asks to retry and added a password.
     bool requestPassword();
 
-    // The secret key for `password` under the given key-derivation settings. Derivation is slow by
-    // design, so keys are remembered for the session's life.
-    class KeyCache;
+    // Remembers the secret key for each password and key-derivation settings for the session's
+    // life, since derivation is slow by design.
     KeyCache& keyCache();
 
 private:

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "platform/tables/DatabaseTypes.h"
+#include "platform/tables/KeyStrength.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace tidemark::db {
-
-// How hard the key of an enciphered table is to derive from its password. Interactive is for real
-// tables; Fast only for tests, where the derivation would otherwise dominate.
-enum class KeyStrength { Interactive, Fast };
 
 struct Encipherment {
     std::string password;

@@ -5,7 +5,7 @@
 #include "dialogs/TDExportTypeUnit.h"
 #include "engine/results/ResultRow.h"
 #include "engine/script/ExportStagingTable.h"
-#include "mainwindow/ExportWizard.h"
+#include "exportwizard/ExportWizard.h"
 #include "mainwindow/TidemarkUnit.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"

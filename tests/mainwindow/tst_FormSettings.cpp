@@ -1,5 +1,5 @@
 #include "mainwindow/FormSettings.h"
-#include "mainwindow/TidemarkApplication.h"
+#include "program/TidemarkApplication.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>

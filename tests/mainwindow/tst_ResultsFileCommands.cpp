@@ -2,8 +2,8 @@
 #include "dialogs/MessageBox.h"
 #include "engine/results/ResultsFile.h"
 #include "mainwindow/ResultsFileCommands.h"
-#include "mainwindow/TidemarkApplication.h"
 #include "platform/Exceptions.h"
+#include "program/TidemarkApplication.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestPaths.h"
 

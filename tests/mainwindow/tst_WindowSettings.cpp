@@ -5,10 +5,10 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/MessageUnit2.h"
 #include "engine/results/ResultsModel.h"
+#include "grid/ResultsGrid.h"
 #include "mainwindow/HistoryComboBox.h"
-#include "mainwindow/ResultsGrid.h"
-#include "mainwindow/TidemarkApplication.h"
 #include "mainwindow/TidemarkUnit.h"
+#include "program/TidemarkApplication.h"
 #include "tests/mainwindow/MainWindowFixtures.h"
 #include "tests/support/WriteProtection.h"
 

@@ -1,0 +1,57 @@
+#include "machine/FileLocations.h"
+
+#include "platform/Exceptions.h"
+#include "platform/registry/Registry.h"
+
+namespace tidemark {
+
+namespace {
+
+// Keeps a value, or gives it its default and writes that back.
+void settle(Registry& registry, const char* name, std::string& value,
+            const std::function<std::string()>& makeDefault) {
+    if (!value.empty())
+        return;
+    value = makeDefault();
+    registry.WriteString(name, value);
+}
+
+} // namespace
+
+FileLocations settleFileLocations(const std::string& currentDirectory,
+                                  const std::function<std::string()>& documentsFolder) {
+    Registry registry;
+    registry.OpenKey(kFileLocationsKey);
+    FileLocations locations;
+    locations.DataFolder = registry.ReadString("DataFolder");
+    locations.ExeFolder = registry.ReadString("ExeFolder");
+    locations.Cfg = registry.ReadString("Cfg");
+    locations.TDExportFolder = registry.ReadString("TDExportFolder");
+    settle(registry, "ExeFolder", locations.ExeFolder, [&] { return currentDirectory + "/"; });
+    settle(registry, "DataFolder", locations.DataFolder,
+           [&] { return locations.ExeFolder + "Data/"; });
+    settle(registry, "Cfg", locations.Cfg, [&] { return locations.ExeFolder + "Cfg/"; });
+    settle(registry, "TDExportFolder", locations.TDExportFolder, documentsFolder);
+    registry.CloseKey();
+    return locations;
+}
+
+void writeExportFolder(const std::string& folder) {
+    Registry registry;
+    registry.OpenKey(kFileLocationsKey);
+    registry.WriteString("TDExportFolder", folder);
+    registry.CloseKey();
+}
+
+std::string readTablePassword() {
+    try {
+        Registry registry;
+        registry.OpenKey(kFileLocationsKey);
+        return registry.ReadString("TablePassword");
+    } catch (const Exception&) {
+        // The open then fails with the table engine's own access error.
+        return {};
+    }
+}
+
+} // namespace tidemark

@@ -1,0 +1,202 @@
+#include "dialogs/FileDialog.h"
+#include "dialogs/MessageBox.h"
+#include "grid/PrintSettings.h"
+#include "grid/printing/PrintSettingsDialog.h"
+#include "platform/Exceptions.h"
+#include "tests/support/GuiTestSupport.h"
+
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tidemark;
+
+namespace {
+
+// Settings unlike the defaults in every page.
+PrintSettings changedSettings() {
+    PrintSettings s;
+    s.borders = BorderLines::Double;
+    s.borderStyle = BorderStyle::Dot;
+    s.centered = false;
+    s.repeatHeaderRow = false;
+    s.autoSizeColumns = false;
+    s.fitToPage = FitToPage::Always;
+    s.jobName = QStringLiteral("Ranks");
+    s.cellFont = PrintFont{QStringLiteral("DejaVu Serif"), 10.5, false, true};
+    s.footerFont = PrintFont{QStringLiteral("DejaVu Sans"), 7, true, false};
+    s.datePosition = PrintPosition::BottomLeft;
+    s.dateFormat = QStringLiteral("yyyy-MM-dd");
+    s.timePosition = PrintPosition::BottomRight;
+    s.timeFormat = QStringLiteral("hh:nn:ss");
+    s.titlePosition = PrintPosition::TopCenter;
+    s.title = QStringLiteral("Tidemark\nWeekly ranks");
+    s.pageNumberPosition = PrintPosition::TopRight;
+    s.pageNumberSeparator = QStringLiteral(" of ");
+    s.pagePrefix = QStringLiteral("Page ");
+    s.pageSuffix = QStringLiteral(".");
+    s.topMargin = 100;
+    s.bottomMargin = 33;
+    s.leftMargin = 254;
+    s.rightMargin = 1;
+    s.titleSpacing = 20;
+    s.columnSpacing = 5;
+    s.rowSpacing = 7;
+    s.orientation = QPageLayout::Landscape;
+    return s;
+}
+
+// The INI file as Python's own reader sees it: "KEY=value" lines of one section.
+QStringList pythonReads(const QString& path, const QString& section) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import configparser,sys\n"
+                                 "c=configparser.ConfigParser(interpolation=None)\n"
+                                 "c.optionxform=str\n"
+                                 "c.read(sys.argv[1])\n"
+                                 "for k,v in c[sys.argv[2]].items(): print(k+'='+v)\n"),
+                  path, section});
+    python.waitForFinished(20000);
+    return QString::fromUtf8(python.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestPrintSettingsDialog final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        FileDialog::resetTestHooks();
+        MessageBox::resetTestHooks();
+    }
+
+    void showsEveryPageAndLengthsInInches() {
+        PrintSettingsDialog dialog(PrintSettings{});
+        QStringList names;
+        for (int page = 0; page < dialog.pages()->count(); ++page)
+            names << dialog.pages()->tabText(page);
+        QCOMPARE(names, (QStringList{"Borders", "General", "Fonts", "Date and time", "Title",
+                                     "Pages", "Margins", "Spacing", "Orientation"}));
+        QCOMPARE(dialog.saveButton()->text(), QStringLiteral("&Save settings"));
+        QCOMPARE(dialog.loadButton()->text(), QStringLiteral("&Load settings"));
+        QStringList margins;
+        for (auto* box : dialog.pages()->widget(6)->findChildren<QDoubleSpinBox*>())
+            margins << box->text();
+        QCOMPARE(margins, (QStringList{"0.201 in", "0.098 in", "0.500 in", "0.500 in"}));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.pages()->setCurrentIndex(6);
+        tidemark::test::saveScreenshot(&dialog, QStringLiteral("print-settings-margins"));
+    }
+
+    void pagesGiveBackWhatTheyShow_data() {
+        QTest::addColumn<int>("which");
+        QTest::newRow("program's settings") << 0;
+        QTest::newRow("every setting changed") << 1;
+    }
+    void pagesGiveBackWhatTheyShow() {
+        QFETCH(int, which);
+        const PrintSettings settings = which == 0 ? PrintSettings{} : changedSettings();
+        PrintSettingsDialog dialog(settings);
+        QCOMPARE(dialog.settings(), settings);
+        QCOMPARE(PrintSettingsDialog::tenthsOf(PrintSettingsDialog::inchesOf(51)), 51);
+    }
+
+    void cancelKeepsTheSettingsAndOkTakesThem() {
+        for (const bool confirm : {false, true}) {
+            PrintSettings settings;
+            tidemark::test::onNextModal([confirm](QWidget* modal) {
+                auto* dialog = qobject_cast<PrintSettingsDialog*>(modal);
+                QVERIFY(dialog != nullptr);
+                dialog->findChild<QRadioButton*>(QStringLiteral("bordersNone"))->setChecked(true);
+                for (auto* box : dialog->pages()->widget(6)->findChildren<QDoubleSpinBox*>())
+                    box->setValue(1.0);
+                confirm ? dialog->accept() : dialog->reject();
+            });
+            const bool changed = PrintSettingsDialog::edit(settings, nullptr);
+            QCOMPARE(changed, confirm);
+            if (confirm) {
+                QCOMPARE(settings.borders, BorderLines::None);
+                QCOMPARE(settings.topMargin, 254);
+            } else {
+                QCOMPARE(settings, PrintSettings{});
+            }
+        }
+    }
+
+    void savedSettingsLoadBackAndKeepOtherSections() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("print.ini"));
+        {
+            QFile existing(path);
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+            existing.write("[Other]\r\nKeep=this\r\n[PRINTSETTINGS]\r\nStale=1\r\n");
+        }
+        PrintSettingsDialog saver(changedSettings());
+        FileDialog::setNextFileName(path);
+        saver.saveButton()->click();
+
+        const QStringList values = pythonReads(path, QStringLiteral("PRINTSETTINGS"));
+        QVERIFY2(values.contains(QStringLiteral("TOPSIZE=100")), qPrintable(values.join(' ')));
+        QVERIFY(values.contains(QStringLiteral("PAGENUMSEP= of")) ||
+                values.contains(QStringLiteral("PAGENUMSEP=of")));
+        QVERIFY(values.contains(QStringLiteral("ORIENTATION=1")));
+        QVERIFY(!values.contains(QStringLiteral("Stale=1")));
+        QCOMPARE(pythonReads(path, QStringLiteral("Other")),
+                 QStringList{QStringLiteral("Keep=this")});
+
+        PrintSettingsDialog loader(PrintSettings{});
+        FileDialog::setNextFileName(path);
+        loader.loadButton()->click();
+        PrintSettings expected = changedSettings();
+        // A blank at either end of a value does not survive an INI file.
+        expected.pageNumberSeparator = QStringLiteral("of");
+        expected.pagePrefix = QStringLiteral("Page");
+        QCOMPARE(loader.settings(), expected);
+
+        // Cancelled file dialogs change nothing.
+        FileDialog::setNextFileName(QString());
+        loader.loadButton()->click();
+        QCOMPARE(loader.settings(), expected);
+        QCOMPARE(FileDialog::answeredFromQueue(), 3);
+    }
+
+    void unreadableValuesKeepTheirSettings() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("odd.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[printsettings]\nborders=7\ntopsize=-3\n LeftSize = \"200\" \nCellFontSize=x\n"
+                   "TitleLines=2\nTitle1=A\nOrientation=1\nOrientation=0\n");
+        file.close();
+        const PrintSettings loaded = loadPrintSettings(path, PrintSettings{});
+        PrintSettings expected;
+        expected.leftMargin = 200;
+        expected.title = QStringLiteral("A\n");
+        expected.orientation = QPageLayout::Landscape;
+        QCOMPARE(loaded, expected);
+        QVERIFY_THROWS_EXCEPTION(EFileError, loadPrintSettings(folder.filePath("missing.ini"), {}));
+    }
+
+    void aFileThatCannotBeWrittenIsReported() {
+        PrintSettingsDialog dialog(PrintSettings{});
+        FileDialog::setNextFileName(QStringLiteral("/nonexistent-folder/print.ini"));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        dialog.saveButton()->click();
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(QStringLiteral("/nonexistent-folder/print.ini")),
+                 qPrintable(shown[0].text));
+    }
+};
+
+QTEST_MAIN(TestPrintSettingsDialog)
+#include "tst_PrintSettingsDialog.moc"

@@ -183,24 +183,29 @@ int main() {
     xlsRows.rows.resize(kXlsRows);
     const ExportTable paradoxRows = makeRows(kParadoxRows);
     std::printf("median of %d paired rounds, ours and the reference alternating\n", kRounds);
-    bool met = true;
-    auto compare = [&](const char* name, std::function<void()> ours, std::function<void()> theirs,
-                       double target) {
-        const auto figures = summarize(runPaired(kRounds, ours, theirs));
-        met = report(name, figures, target) && met;
+    struct Comparison {
+        const char* name;
+        std::function<void()> ours;
+        std::function<void()> reference;
+        double target; // none when 0
     };
-    compare("Excel 100,000 rows / libxlsxwriter direct", writing<XlsxWriter>("xlsx", rows),
-            reference(xlsxwriterLoop, rows), 0);
-    compare("Excel 100,000 rows / text loop", writing<XlsxWriter>("xlsx", rows),
-            reference(delimitedTextLoop, rows), 0);
-    compare("XLS 65,535 rows / text loop", writing<XlsWriter>("xls", xlsRows),
-            reference(delimitedTextLoop, xlsRows), 0);
-    compare("dBase 100,000 rows / shapelib direct", writing<DbfWriter>("dbf", rows),
-            reference(shapelibLoop, rows), 1.0);
-    compare("dBase 100,000 rows / text loop", writing<DbfWriter>("dbf", rows),
-            reference(delimitedTextLoop, rows), 3.0);
-    compare("Paradox 10,000 rows / text loop", writing<ParadoxWriter>("db", paradoxRows),
-            reference(delimitedTextLoop, paradoxRows), 5.0);
+    const Comparison comparisons[] = {
+        {"Excel 100,000 rows / libxlsxwriter direct", writing<XlsxWriter>("xlsx", rows),
+         reference(xlsxwriterLoop, rows), 0},
+        {"Excel 100,000 rows / text loop", writing<XlsxWriter>("xlsx", rows),
+         reference(delimitedTextLoop, rows), 0},
+        {"XLS 65,535 rows / text loop", writing<XlsWriter>("xls", xlsRows),
+         reference(delimitedTextLoop, xlsRows), 0},
+        {"dBase 100,000 rows / shapelib direct", writing<DbfWriter>("dbf", rows),
+         reference(shapelibLoop, rows), 1.0},
+        {"dBase 100,000 rows / text loop", writing<DbfWriter>("dbf", rows),
+         reference(delimitedTextLoop, rows), 3.0},
+        {"Paradox 10,000 rows / text loop", writing<ParadoxWriter>("db", paradoxRows),
+         reference(delimitedTextLoop, paradoxRows), 5.0},
+    };
+    bool met = true;
+    for (const Comparison& c : comparisons)
+        met = report(c.name, summarize(runPaired(kRounds, c.ours, c.reference)), c.target) && met;
     std::filesystem::remove_all(folder());
     return met ? 0 : 1;
 }

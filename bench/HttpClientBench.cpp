@@ -10,7 +10,6 @@
 #include "platform/net/TcpConnection.h"
 #include "platform/net/TcpListener.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -180,29 +179,20 @@ int main() {
         Nginx nginx;
         bool allFaster = true;
         for (const Transfer& transfer : kTransfers) {
-            tidemark::bench::PairedRounds times;
-            for (int round = 0; round < kRounds; ++round) {
-                // A fresh client for each round, as each poll run has one; connections are kept
-                // alive within the round.
-                tidemark::http::HttpClient client(ourSettings());
-                tidemark::bench::InProcessCurl reference;
-                const auto oursNow = [&] {
+            // A fresh client for each turn, as each poll run has one; connections are kept alive
+            // within the turn. Turns alternate, so neither client always runs on a warmer machine.
+            const auto times = tidemark::bench::runPairedTimed(
+                kRounds,
+                [&] {
+                    tidemark::http::HttpClient client(ourSettings());
                     return secondsFor(nginx, transfer, "our client",
                                       [&](const std::string& url) { return client.Get(url); });
-                };
-                const auto curlNow = [&] {
+                },
+                [&] {
+                    tidemark::bench::InProcessCurl reference;
                     return secondsFor(nginx, transfer, "libcurl",
                                       [&](const std::string& url) { return reference.get(url); });
-                };
-                // Turns alternate, so neither client always runs on a warmer machine.
-                if (round % 2 == 0) {
-                    times.ours.push_back(oursNow());
-                    times.reference.push_back(curlNow());
-                } else {
-                    times.reference.push_back(curlNow());
-                    times.ours.push_back(oursNow());
-                }
-            }
+                });
             const auto figures = tidemark::bench::summarize(times);
             const double mebibytes =
                 static_cast<double>(transfer.requests * transfer.size) / (1024 * 1024);

@@ -15,7 +15,6 @@
 #include "tools/demoengine/DemoSetup.h"
 #include "tools/demoengine/DemoSite.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>

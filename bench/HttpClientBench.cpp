@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 // One kind of transfer: `requests` GETs of the page `file` of `size` bytes.
 struct Transfer {

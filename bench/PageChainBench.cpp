@@ -14,6 +14,9 @@ using namespace tidemark;
 namespace {
 
 constexpr const char* markerTemplate = "<div class=\"res\" id=\"r~*~*~*~*\">";
+// The same results marked by a template with a star next to the number, which can be found
+// running out of the separators inserted before it: `<div class="res" id="*` number `">`.
+constexpr const char* starredTemplate = "<div class=\"res\" id=\"*~*~*~*~*\">";
 
 class NoMessages final : public MessageBoxHost {
 public:
@@ -79,6 +82,19 @@ const std::string& pageFor(std::size_t index) {
     return pages[index];
 }
 
+// The page of `index` with its results numbered for starredTemplate.
+const std::string& starredPageFor(std::size_t index) {
+    static std::string pages[std::size(pageSizes)];
+    if (pages[index].empty()) {
+        pages[index] = pageFor(index);
+        const std::string plain = "id=\"r";
+        for (std::size_t at = pages[index].find(plain); at != std::string::npos;
+             at = pages[index].find(plain, at + plain.size()))
+            pages[index][at + plain.size() - 1] = '*';
+    }
+    return pages[index];
+}
+
 // The least a page step does: take its own copy of the page and pass over it once, finding each
 // result's marker.
 std::size_t scanOnce(const std::string& page) {
@@ -92,9 +108,9 @@ std::size_t scanOnce(const std::string& page) {
 
 // The page is handed over as a fresh copy on every pass, as a fetch hands over its body; that copy
 // is inside the measured time.
-std::size_t runChain(const std::string& page) {
+std::size_t runChain(const std::string& page, const char* templateLine) {
     PollState poll;
-    poll.TemplateList = text::splitLines(markerTemplate);
+    poll.TemplateList = text::splitLines(templateLine);
     poll.SE3_Record.Name = "Finder";
     poll.SE3_Record.TruncStart[0] = "<div id=\"ads\">";
     poll.SE3_Record.TruncEnd[0] = "</div><!--ads-->";
@@ -116,8 +132,14 @@ int main() {
     std::printf("median of %d paired rounds; each round runs the chain and the single-pass scan "
                 "the same number of times, alternating\n",
                 rounds);
-    for (std::size_t index = 0; index < std::size(pageSizes); ++index) {
-        const std::string& page = pageFor(index);
+    // The two large pages again, with markers that hold a star: the cost per byte must stay close
+    // to the plain markers' (marking stays linear in the results).
+    const std::size_t count = std::size(pageSizes);
+    for (std::size_t run = 0; run < count + 2; ++run) {
+        const bool starred = run >= count;
+        const std::size_t index = starred ? run - 2 : run;
+        const std::string& page = starred ? starredPageFor(index) : pageFor(index);
+        const char* templateLine = starred ? starredTemplate : markerTemplate;
         // About 50 MiB of page a round, at least one pass.
         const int passes = static_cast<int>(std::max<std::size_t>(1, (50u << 20) / page.size()));
         std::size_t rows = 0, markers = 0;
@@ -125,16 +147,16 @@ int main() {
             rounds,
             [&] {
                 for (int pass = 0; pass < passes; ++pass)
-                    rows = runChain(page);
+                    rows = runChain(page, templateLine);
             },
             [&] {
                 for (int pass = 0; pass < passes; ++pass)
                     markers = scanOnce(page);
             }));
         const std::string name = std::to_string(page.size() / 1024) + " KiB page, " +
-                                 std::to_string(pageSizes[index].results) + " results (" +
-                                 std::to_string(rows) + " rows, " + std::to_string(markers) +
-                                 " markers)";
+                                 std::to_string(pageSizes[index].results) + " results" +
+                                 (starred ? " starred" : "") + " (" + std::to_string(rows) +
+                                 " rows, " + std::to_string(markers) + " markers)";
         bench::report(name, figures, 0, passes, "page");
     }
     return 0;

@@ -4,8 +4,8 @@
 #include "exportwizard/QtText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/ReadableFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,10 +123,11 @@ void saveSpecification(const std::filesystem::path& file, const ExportSettings& 
 }
 
 ExportSettings loadSpecification(const std::filesystem::path& file, const ExportSettings& base) {
-    QFile input(QString::fromStdString(file.string()));
-    if (!input.open(QIODevice::ReadOnly))
-        throw EFileError("Cannot open file " + file.string());
-    return readSpecification(input.readAll(), base, file.string());
+    // A specification is a few KiB of JSON.
+    constexpr std::size_t maxSpecificationSize = 1024 * 1024;
+    const std::string json = readWholeFile(file, maxSpecificationSize);
+    return readSpecification(QByteArray(json.data(), static_cast<qsizetype>(json.size())), base,
+                             file.string());
 }
 
 } // namespace tidemark

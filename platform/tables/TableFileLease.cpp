@@ -133,11 +133,12 @@ std::string TableFileLease::readPrefix(std::size_t which, std::size_t size) cons
     return bytes;
 }
 
-std::string TableFileLease::readWhole(std::size_t which) const {
+std::uint64_t TableFileLease::size(std::size_t which) const {
     struct stat info {};
     if (::fstat(fds_[which], &info) != 0)
-        return readPrefix(which, 0);
-    return readPrefix(which, static_cast<std::size_t>(info.st_size));
+        throw EDatabaseError(cannotOpen(table_) + "the file '" + paths_[which].string() +
+                             "' cannot be read");
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 } // namespace tidemark::db

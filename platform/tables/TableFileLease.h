@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -29,7 +30,8 @@ public:
 
     // Reads up to `size` bytes from the start of file 0 (.DAT), 1 (.IDX) or 2 (.BLB).
     std::string readPrefix(std::size_t which, std::size_t size) const;
-    std::string readWhole(std::size_t which) const;
+    // The file's size now.
+    std::uint64_t size(std::size_t which) const;
 
 private:
     // Device and inode: the identity of a file, whatever name it is reached by.

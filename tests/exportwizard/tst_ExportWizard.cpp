@@ -14,8 +14,10 @@
 #include "platform/tables/Table.h"
 #include "tests/export/ExportSamples.h"
 #include "tests/exportwizard/ExportTestSupport.h"
+#include "tests/support/ErrorMessage.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ShellCommand.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
@@ -452,6 +454,23 @@ private slots:
         QCOMPARE(read.options.Formats.Order, exporting::DateOrder::doYMD);
         QCOMPARE(read.selectedColumns().size(), std::size_t{5});
         QCOMPARE(read.options.Separator, std::string("'"));
+    }
+
+    void aSpecificationThatIsNoRegularFileIsRefusedAtOnce() {
+        for (const auto& special : test::specialFileCases()) {
+            test::TempDir dir;
+            const auto path = dir / "odd.json";
+            test::makeSpecialFile(path, special.kind);
+            std::string message;
+            QVERIFY2(test::finishesWithoutHanging(
+                         [&] {
+                             message = test::messageOf(
+                                 [&] { loadSpecification(path, ExportSettings::defaults()); });
+                         },
+                         path),
+                     special.name.c_str());
+            QCOMPARE(message, "Cannot read \"" + path.string() + "\": it is not a regular file.");
+        }
     }
 
     void theClipboardGetsTabSeparatedRows() {

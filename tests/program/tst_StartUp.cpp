@@ -8,6 +8,7 @@
 #include "platform/registry/Registry.h"
 #include "program/TidemarkApplication.h"
 #include "tests/mainwindow/MainWindowFixtures.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -153,6 +154,24 @@ private slots:
         QCOMPARE(found, std::string("/somewhere/Docs"));
         QCOMPARE(other, std::string());
         QCOMPARE(none, std::string());
+    }
+
+    void aUserDirsFileThatIsNoRegularFileGivesNoFolderAtOnce() {
+        const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+        for (const auto& special : tidemark::test::specialFileCases()) {
+            TempDir config;
+            tidemark::test::makeSpecialFile(config / "user-dirs.dirs", special.kind);
+            setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+            std::string found = "(not read)";
+            const bool finished = tidemark::test::finishesWithoutHanging(
+                [&] { found = GetSpecialFolder(CSIDL_PERSONAL); }, config / "user-dirs.dirs");
+            QVERIFY2(finished, special.name.c_str());
+            QCOMPARE(found, std::string());
+        }
+        if (previous.isNull())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", previous.constData(), 1);
     }
 
     void guardHeldByOneHolderLocksOutTheNextUntilReleased() {

@@ -183,6 +183,13 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
     if (position < 0 || std::fflush(stream.get()) != 0 || !image.seek(position, SEEK_SET))
         failExport(kFormat, "the table could not be created");
     useImage(document.get(), image);
+    // The table's size is known: room for it up front spares copies while it grows.
+    const std::size_t blockSize =
+        static_cast<std::size_t>(document->px_head->px_maxtablesize) * 0x400;
+    const std::size_t perBlock =
+        (blockSize - 6) / static_cast<std::size_t>(PX_get_recordsize(document.get()));
+    image.reserve(static_cast<std::size_t>(document->px_head->px_headersize) +
+                  (table.rows.size() + perBlock - 1) / perBlock * blockSize);
     // pxlib leaves the header's referential-integrity flag unset, so it would carry whatever the
     // memory held; the header is written again with the table's name below.
     document->px_head->px_refintegrity = 0;

@@ -2,6 +2,7 @@
 
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 
 #include <numeric>
@@ -91,7 +92,9 @@ constexpr int kWrapFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
 void PdfWriter::write(const exporting::ExportTable& table, const exporting::ExportOptions& options,
                       const std::filesystem::path& file) const {
-    QSaveFile output(QString::fromStdString(file.string()));
+    // As every other export: the link's target is replaced, a read-only file refused.
+    const std::filesystem::path target = checkedWriteTarget(file);
+    QSaveFile output(QString::fromStdString(target.string()));
     if (!output.open(QIODevice::WriteOnly))
         failWrite(file, output.errorString());
     {

@@ -6,6 +6,7 @@
 #include "machine/LocaleShortDate.h"
 #include "machine/SingleInstance.h"
 #include "mainwindow/TidemarkUnit.h"
+#include "platform/FileSizeLimit.h"
 #include "program/TidemarkApplication.h"
 
 #include <filesystem>
@@ -14,25 +15,24 @@
 
 namespace tidemark {
 
-namespace {
-
-std::string currentDirectory() {
+std::string startFolder() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::current_path(error);
     return error ? std::string() : path.string();
 }
 
-} // namespace
-
 int runTidemark(int argc, char** argv) {
+    failWritesBeyondFileSizeLimit();
     const SingleInstance mutex;
     if (mutex.alreadyRunning())
         return 0;
-    const std::string startDirectory = currentDirectory();
+    const std::string startDirectory = startFolder();
     TidemarkApplication application(argc, argv);
     // The Date cells and the export's date reading follow the user's own short date format.
     setShortDateFormat(localeShortDateFormat(QLocale::system()));
     runShowingErrors([&] {
+        if (!mutex.problem().empty())
+            showExceptionMessage(mutex.problem());
         auto form = std::make_unique<TTidemarkForm>(startDirectory);
         TidemarkForm = form.get();
         if (!form->startUpAccepted())

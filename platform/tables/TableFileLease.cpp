@@ -1,6 +1,7 @@
 #include "platform/tables/TableFileLease.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSetInstall.h"
 
 #include <cerrno>
 #include <map>
@@ -57,6 +58,7 @@ bool readAt(int fd, std::string& bytes, std::size_t size) {
 TableFileLease::TableFileLease(const std::filesystem::path& folder, const std::string& table,
                                TableAccess access)
     : table_(table), access_(access) {
+    completeInterruptedInstall(folder);
     const std::lock_guard guard(registryMutex);
     auto& files = registry();
     try {

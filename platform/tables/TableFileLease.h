@@ -22,6 +22,8 @@ enum class TableAccess {
 class TableFileLease final {
 public:
     // Raises EDatabaseError when a file is missing or the access cannot be granted ("in use").
+    // An install of new files into the folder that a killed process left half done is completed
+    // first, so the files are the old set or the new one (see completeInterruptedInstall).
     TableFileLease(const std::filesystem::path& folder, const std::string& table,
                    TableAccess access);
     ~TableFileLease();

@@ -13,6 +13,7 @@
 #include "engine/poll/PollRun.h"
 #include "engine/poll/SE3PollScriptTable.h"
 #include "platform/Exceptions.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/registry/Registry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
@@ -20,6 +21,10 @@
 #include "tools/pollconsole/ConsolePollWindow.h"
 #include "tools/pollconsole/FetchTally.h"
 #include "tools/pollconsole/HiveHint.h"
+#ifdef TIDEMARK_LOCALE_DATES
+#include "engine/text/ShortDate.h"
+#include "machine/LocaleShortDate.h"
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -198,7 +203,12 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tidemark::failWritesBeyondFileSizeLimit();
     const Options options = readOptions(argc, argv);
+#ifdef TIDEMARK_LOCALE_DATES
+    // The Date column as the main window writes it under the same locale.
+    tidemark::setShortDateFormat(tidemark::localeShortDateFormat(QLocale::system()));
+#endif
     try {
         return run(options);
     } catch (const tidemark::Exception& error) {

@@ -27,6 +27,8 @@ const std::string kFormat = "Paradox";
 constexpr int kMaxAlpha = 255;
 constexpr std::size_t kMaxName = 25;
 constexpr std::size_t kMaxFields = 255;
+// The header's field for the table's name holds 261 bytes, the last a NUL.
+constexpr std::size_t kMaxTableName = 260;
 // Paradox counts days from 1 January of the year 1 as day 1; pxlib's day numbers are Julian.
 constexpr long kParadoxDayOffset = 1721425;
 
@@ -193,7 +195,10 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
     // pxlib leaves the header's referential-integrity flag unset, so it would carry whatever the
     // memory held; the header is written again with the table's name below.
     document->px_head->px_refintegrity = 0;
-    PX_set_parameter(document.get(), "tablename", file.stem().string().c_str());
+    // pxlib writes the header again after every record and pads the table's name to its field a
+    // byte at a time: a placeholder that fills the field spares those writes, and the name goes
+    // in once the records are written.
+    PX_set_parameter(document.get(), "tablename", std::string(kMaxTableName, 'T').c_str());
 
     const int recordSize = PX_get_recordsize(document.get());
     std::vector<char> record(static_cast<std::size_t>(recordSize));
@@ -218,6 +223,7 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
         if (PX_put_record(document.get(), record.data()) < 0)
             failExport(kFormat, error.empty() ? "a record could not be written" : error);
     }
+    PX_set_parameter(document.get(), "tablename", file.stem().string().c_str());
     if (!error.empty())
         failExport(kFormat, error);
     document.reset();

@@ -209,9 +209,10 @@ TEST(ReadBackLayout, LargeWorkbookReadsBackWhole) {
     EXPECT_EQ(dataLines(result.output), expectedLines(table, true, false));
 }
 
-// A Paradox table as pxlib's own reading functions give it: its fields with type and length, the
-// line of field names, and a line for each record.
+// A Paradox table as pxlib's own reading functions give it: its name, its fields with type and
+// length, the line of field names, and a line for each record.
 struct ParadoxContent {
+    std::string tableName;
     std::string fields;
     std::vector<std::string> lines;
 };
@@ -225,6 +226,9 @@ ParadoxContent readParadox(const std::filesystem::path& file) {
         PX_delete(document);
         return content;
     }
+    char* tableName = nullptr;
+    if (PX_get_parameter(document, "tablename", &tableName) == 0 && tableName)
+        content.tableName = tableName;
     std::vector<std::string> names;
     pxfield_t* field = PX_get_fields(document);
     const int fieldCount = PX_get_num_fields(document);
@@ -295,6 +299,7 @@ TEST(ReadBackParadox, HoldsFieldsAndRecords) {
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"Tidemark.db"});
 
     const ParadoxContent content = readParadox(file);
+    EXPECT_EQ(content.tableName, "Tidemark");
     EXPECT_EQ(content.fields,
               "xDate:2:4 Rank:4:4 Page:4:4 URL:1:108 SearchEngine:1:30 SearchTerm:1:64");
     EXPECT_EQ(content.lines, expectedParadoxLines(table));
@@ -315,7 +320,9 @@ TEST(ReadBackParadox, ManyBlocksHoldEveryRecordInOrder) {
     }
     ParadoxWriter{}.write(table, ExportOptions{}, file);
 
-    EXPECT_EQ(readParadox(file).lines, expectedParadoxLines(table));
+    const ParadoxContent content = readParadox(file);
+    EXPECT_EQ(content.tableName, "Tidemark");
+    EXPECT_EQ(content.lines, expectedParadoxLines(table));
     const std::string bytes = readFile(file);
     ASSERT_GT(bytes.size(), 0x55u);
     EXPECT_EQ(bytes[0x55], '\0') << "referential integrity flag";

@@ -99,13 +99,14 @@ private:
         db::sealed::Key key;
         if (!header || !db::sealed::deriveKey(password, header->params, key))
             throw std::runtime_error("cannot derive the key of " + file.string());
-        const auto image = db::sealed::open(sealed, key);
-        if (!image)
+        const std::size_t size = db::sealed::imageSize(sealed);
+        auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(size));
+        if (size == 0 || bytes == nullptr || !db::sealed::openInto(sealed, key, bytes)) {
+            sqlite3_free(bytes);
             throw std::runtime_error("cannot open " + file.string());
-        auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(image->size()));
-        std::copy(image->begin(), image->end(), bytes);
-        if (sqlite3_deserialize(db_, schema, bytes, static_cast<sqlite3_int64>(image->size()),
-                                static_cast<sqlite3_int64>(image->size()),
+        }
+        if (sqlite3_deserialize(db_, schema, bytes, static_cast<sqlite3_int64>(size),
+                                static_cast<sqlite3_int64>(size),
                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY))
             throw std::runtime_error(sqlite3_errmsg(db_));
     }

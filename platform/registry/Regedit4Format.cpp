@@ -47,33 +47,67 @@ std::optional<std::uint32_t> parseHexNumber(std::string_view digits, std::size_t
     return value;
 }
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
+// The lines of a text one at a time, a CR before the LF dropped. The lines are read where they
+// stand rather than listed first: a list of a large hive's lines was as large as its keys.
+class LineCursor final {
+public:
+    explicit LineCursor(std::string_view text) : rest_(text) {}
+
+    // Steps to the next line; false at the end of the text, leaving the last line current.
+    bool next() {
+        if (rest_.empty())
+            return false;
+        const std::size_t end = rest_.find('\n');
+        line_ = rest_.substr(0, end);
+        if (line_.ends_with('\r'))
+            line_.remove_suffix(1);
+        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+        ++number_;
+        return true;
     }
-    return lines;
+
+    std::string_view line() const { return line_; }
+    // Counted from 1; 0 before the first line.
+    std::size_t number() const { return number_; }
+
+private:
+    std::string_view rest_;
+    std::string_view line_;
+    std::size_t number_ = 0;
+};
+
+// The lines from `cursor` on that start a key: how many keys the rest of a file holds at most.
+std::size_t keysAhead(LineCursor cursor) {
+    std::size_t keys = 0;
+    while (cursor.next())
+        if (trimmed(cursor.line()).starts_with('['))
+            ++keys;
+    return keys;
+}
+
+// The value lines from `cursor` to the next key: how many values the current key gains at most.
+std::size_t valuesAhead(LineCursor cursor) {
+    std::size_t values = 0;
+    while (cursor.next()) {
+        const std::string_view line = trimmed(cursor.line());
+        if (line.starts_with('['))
+            break;
+        if (line.starts_with('"') || line.starts_with('@'))
+            ++values;
+    }
+    return values;
 }
 
 class Parser final {
 public:
     Parser(std::string_view text, const std::string& sourceName)
-        : lines_(splitLines(text)), sourceName_(sourceName) {}
+        : cursor_(text), sourceName_(sourceName) {}
 
     RegistryHive parse() {
         readHeader();
-        hive_.reserve(static_cast<std::size_t>(
-            std::count_if(lines_.begin(), lines_.end(),
-                          [](std::string_view line) { return trimmed(line).starts_with('['); })));
-        while (nextLine()) {
-            const std::string_view line = trimmed(lines_[index_]);
+        sections_.reserve(keysAhead(cursor_));
+        while (cursor_.next()) {
+            const std::string_view line = trimmed(cursor_.line());
             if (line.empty() || line.starts_with(';'))
                 continue;
             if (line.starts_with('['))
@@ -81,24 +115,19 @@ public:
             else
                 readValue(line);
         }
-        return std::move(hive_);
+        return RegistryHive(std::move(sections_));
     }
 
 private:
+    // An empty file fails on its first line, which it lacks.
     [[noreturn]] void fail(const std::string& problem) const {
         throw ERegistryException("Registry file \"" + sourceName_ + "\", line " +
-                                 std::to_string(index_ + 1) + ": " + problem);
-    }
-
-    bool nextLine() {
-        if (index_ + 1 >= lines_.size())
-            return false;
-        ++index_;
-        return true;
+                                 std::to_string(std::max<std::size_t>(cursor_.number(), 1)) + ": " +
+                                 problem);
     }
 
     void readHeader() {
-        std::string_view first = lines_.empty() ? std::string_view() : lines_.front();
+        std::string_view first = cursor_.next() ? cursor_.line() : std::string_view();
         if (first.starts_with(byteOrderMark))
             first.remove_prefix(byteOrderMark.size());
         if (trimmed(first) != header)
@@ -115,7 +144,7 @@ private:
         if (path.empty() || path.starts_with('\\') || path.ends_with('\\') ||
             path.find("\\\\") != std::string_view::npos)
             fail("a key name has an empty part");
-        currentKey_ = &hive_.ensureKey(path);
+        sections_.emplace_back(std::string(path)).reserveValues(valuesAhead(cursor_));
     }
 
     std::string_view withoutMachineRoot(std::string_view path) const {
@@ -128,7 +157,7 @@ private:
     }
 
     void readValue(std::string_view line) {
-        if (currentKey_ == nullptr)
+        if (sections_.empty())
             fail("a value stands before the first key");
         std::string name;
         if (line.starts_with('@'))
@@ -143,7 +172,7 @@ private:
         line = trimmed(line.substr(1));
         RegistryValue value = readData(line);
         value.name = std::move(name);
-        currentKey_->setValue(std::move(value));
+        sections_.back().setValue(std::move(value));
     }
 
     // Reads a quoted text from the start of `rest` and leaves `rest` behind its closing quote.
@@ -208,9 +237,9 @@ private:
         std::string list(trimmed(first));
         while (!list.empty() && list.back() == '\\') {
             list.pop_back();
-            if (!nextLine())
+            if (!cursor_.next())
                 fail("the byte list continues past the end of the file");
-            list += trimmed(lines_[index_]);
+            list += trimmed(cursor_.line());
         }
         std::string bytes;
         std::string_view rest = list;
@@ -229,11 +258,11 @@ private:
         return bytes;
     }
 
-    std::vector<std::string_view> lines_;
+    LineCursor cursor_;
     const std::string& sourceName_;
-    std::size_t index_ = 0;
-    RegistryHive hive_;
-    RegistryKey* currentKey_ = nullptr;
+    // One key for each section in the file's order; the hive merges sections that name a key
+    // again.
+    std::vector<RegistryKey> sections_;
 };
 
 std::string quoted(std::string_view text) {

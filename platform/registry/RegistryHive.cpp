@@ -11,13 +11,6 @@ char foldCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string folded(std::string_view name) {
-    std::string result(name);
-    for (char& c : result)
-        c = foldCase(c);
-    return result;
-}
-
 // True when `path` names a key beneath `ancestor`.
 bool liesBeneath(std::string_view path, std::string_view ancestor) {
     return path.size() > ancestor.size() && path[ancestor.size()] == '\\' &&
@@ -48,6 +41,9 @@ RegistryValue RegistryValue::textValue(std::string_view name, std::string_view t
     return RegistryValue{std::string(name), RegSz, std::move(data)};
 }
 
+RegistryKey::RegistryKey(std::string path)
+    : path_(std::move(path)), pathHash_(foldedNameHash(path_)) {}
+
 const RegistryValue* RegistryKey::findValue(std::string_view name) const {
     const auto it = std::ranges::find_if(
         values_, [name](const RegistryValue& value) { return sameRegistryName(value.name, name); });
@@ -66,9 +62,19 @@ void RegistryKey::setValue(RegistryValue value) {
     it->data = std::move(value.data);
 }
 
+std::optional<std::size_t> RegistryHive::positionOf(std::string_view path,
+                                                    std::uint32_t hash) const {
+    auto candidates = index_.candidates(hash);
+    while (const auto position = candidates.next())
+        if (sameRegistryName(keys_[*position].path(), path))
+            return position;
+    return std::nullopt;
+}
+
 const RegistryKey* RegistryHive::findKey(std::string_view path) const {
-    const auto it = positions_.find(folded(trimmedKeyPath(path)));
-    return it == positions_.end() ? nullptr : &keys_[it->second];
+    path = trimmedKeyPath(path);
+    const auto position = positionOf(path, foldedNameHash(path));
+    return position ? &keys_[*position] : nullptr;
 }
 
 RegistryKey* RegistryHive::findKey(std::string_view path) {
@@ -86,16 +92,41 @@ bool RegistryHive::keyExists(std::string_view path) const {
     });
 }
 
-void RegistryHive::reserve(std::size_t keys) {
-    keys_.reserve(keys);
-    positions_.reserve(keys);
+// The index is built in one pass once the whole file is read, its slots fetched a few keys ahead:
+// a probe made between the parsing of two keys waited on its own cache miss once a large hive's
+// index had left the caches.
+RegistryHive::RegistryHive(std::vector<RegistryKey> sections) : keys_(std::move(sections)) {
+    constexpr std::size_t fetchAhead = 8;
+    index_.reserve(keys_.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if (i + fetchAhead < keys_.size())
+            index_.prefetch(keys_[i + fetchAhead].pathHash());
+        const std::uint32_t hash = keys_[i].pathHash();
+        if (const auto first = positionOf(keys_[i].path(), hash)) {
+            for (const RegistryValue& value : keys_[i].values())
+                keys_[*first].setValue(value);
+            continue;
+        }
+        if (kept != i)
+            keys_[kept] = std::move(keys_[i]);
+        index_.add(hash, kept++);
+    }
+    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(kept), keys_.end());
 }
 
 RegistryKey& RegistryHive::ensureKey(std::string_view path) {
-    const auto [it, added] = positions_.try_emplace(folded(trimmedKeyPath(path)), keys_.size());
-    if (!added)
-        return keys_[it->second];
-    return keys_.emplace_back(std::string(trimmedKeyPath(path)));
+    path = trimmedKeyPath(path);
+    if (const auto position = positionOf(path, foldedNameHash(path)))
+        return keys_[*position];
+    RegistryKey& added = keys_.emplace_back(std::string(path));
+    try {
+        index_.add(added.pathHash(), keys_.size() - 1);
+    } catch (...) {
+        keys_.pop_back();
+        throw;
+    }
+    return added;
 }
 
 } // namespace tidemark

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/registry/KeyIndex.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The keys and values of one registry root (HKEY_LOCAL_MACHINE) as held in memory. Key paths are
@@ -38,23 +40,34 @@ struct RegistryValue {
 
 class RegistryKey final {
 public:
-    explicit RegistryKey(std::string path) : path_(std::move(path)) {}
+    explicit RegistryKey(std::string path);
 
     const std::string& path() const { return path_; }
+    // The hash the hive indexes the key by, taken while the path is at hand.
+    std::uint32_t pathHash() const { return pathHash_; }
     const std::vector<RegistryValue>& values() const { return values_; }
     const RegistryValue* findValue(std::string_view name) const;
     // Replaces the data and type of a value of that name (keeping its spelling), else adds it.
     void setValue(RegistryValue value);
+    // Room for `count` values in all, so that a loaded key holds its values in one block.
+    void reserveValues(std::size_t count) { values_.reserve(count); }
 
     bool operator==(const RegistryKey&) const = default;
 
 private:
     std::string path_;
+    std::uint32_t pathHash_;
     std::vector<RegistryValue> values_;
 };
 
 class RegistryHive final {
 public:
+    RegistryHive() = default;
+    // The keys of `sections` in their order, their paths trimmed as ensureKey stores them. A path
+    // that comes again, in any case, adds its values to the first key of that path, one setValue
+    // at a time.
+    explicit RegistryHive(std::vector<RegistryKey> sections);
+
     const std::vector<RegistryKey>& keys() const { return keys_; }
     const RegistryKey* findKey(std::string_view path) const;
     RegistryKey* findKey(std::string_view path);
@@ -64,15 +77,17 @@ public:
     // program itself never creates keys). A key may be replaced through the reference only by one
     // of the same path.
     RegistryKey& ensureKey(std::string_view path);
-    // Room for `keys` keys, so that loading a large hive does not move them again and again.
-    void reserve(std::size_t keys);
 
     bool operator==(const RegistryHive& other) const { return keys_ == other.keys_; }
 
 private:
+    // The position of the key stored under `path`, already trimmed, whose folded hash is `hash`.
+    std::optional<std::size_t> positionOf(std::string_view path, std::uint32_t hash) const;
+
     std::vector<RegistryKey> keys_;
-    // Position in keys_ by path with A-Z folded, so that loading a hive of many keys stays linear.
-    std::unordered_map<std::string, std::size_t> positions_;
+    // Positions in keys_ by the folded hash of their paths, so that loading a hive of many keys
+    // stays linear.
+    KeyIndex index_;
 };
 
 // Registry names compare with only A-Z and a-z folded.

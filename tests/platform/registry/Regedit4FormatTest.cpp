@@ -155,6 +155,24 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenHive{"REGEDIT4\n[K]\n\"a\"=hex(:01\n", 3, "type number"},
                     BrokenHive{"REGEDIT4\n[K]\n\"a\"=hex(123456789):01\n", 3, "type number"}));
 
+TEST(Regedit4Format, ASectionNamedAgainChangesTheKeyWhereItFirstStood) {
+    const std::string text = "REGEDIT4\n"
+                             "[Software\\First]\n\"Keep\"=\"1\"\n\"Spelling\"=\"old\"\n"
+                             "[Software\\Second]\n\"a\"=\"2\"\n"
+                             "[SOFTWARE\\FIRST]\n\"spelling\"=\"new\"\n\"Added\"=dword:1\n"
+                             "\"ADDED\"=dword:2\n"
+                             "[HKEY_LOCAL_MACHINE\\software\\first]\n@=\"d\"\n";
+
+    EXPECT_EQ(formatRegedit4(parseRegedit4(text, "again.reg")),
+              "REGEDIT4\n"
+              "\n"
+              "[Software\\First]\n\"Keep\"=\"1\"\n\"Spelling\"=\"new\"\n"
+              "\"Added\"=dword:00000002\n@=\"d\"\n"
+              "\n"
+              "[Software\\Second]\n\"a\"=\"2\"\n"
+              "\n");
+}
+
 TEST(Regedit4Format, AHiveOfManyKeysFindsEachKeyInAnyCaseAndKeepsItsOrder) {
     std::string text = "REGEDIT4\r\n";
     constexpr int keyCount = 3000;

@@ -2,7 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
-#include "platform/tables/CheckedImages.h"
+#include "platform/tables/LiveImages.h"
 #include "platform/tables/KeyCache.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/TableFileLease.h"
@@ -104,11 +104,13 @@ std::string metaValue(sqlite::Connection& connection, const std::string& schema,
     return statement.step() ? statement.columnText(0) : std::string();
 }
 
-// Integrity (unless the same image passed it before) and identity of one attached file; returns
-// the table id it carries.
+// Structure (of a plain file) and identity of one attached file; returns the table id it carries.
+// An enciphered file's image is not walked page by page: its box opened with the table's key, so
+// the image is byte for byte what a holder of the key (this program or the table builder) sealed
+// from an SQLite connection, and the walk would cost as much as reading every record again.
 std::string verifyFile(sqlite::Connection& connection, const std::string& schema,
-                       const char* fileTag, bool checkIntegrity) {
-    if (checkIntegrity) {
+                       const char* fileTag, bool checkStructure) {
+    if (checkStructure) {
         auto check =
             connection.prepare("PRAGMA " + sqlite::quoteIdentifier(schema) + ".quick_check");
         if (!check.step() || check.columnText(0) != "ok")
@@ -262,7 +264,7 @@ void attachSealed(sqlite::Connection& connection, Session& session, const TableF
                   const std::filesystem::path& folder, const std::string& table,
                   const TableSchemas& schemas, AttachedTable& attached) {
     const std::string seals = findSealedKey(session, files, folder, table, attached);
-    const auto live = session.checkedImages().unchangedImage(seals);
+    const auto live = session.liveImages().unchangedImage(seals);
     if (live && copyLiveImage(connection, *live, schemas)) {
         attached.seals = seals;
         return;
@@ -321,12 +323,10 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
             attachPlain(connection, folder, tableName, schemas, readOnly);
         else
             attachSealed(connection, session, files, folder, tableName, schemas, attached);
-        const bool checkedBefore =
-            !attached.seals.empty() && session.checkedImages().contains(attached.seals);
         std::array<std::string, 3> ids;
         for (checking = 0; checking < 3; ++checking)
             ids[checking] = verifyFile(connection, schemaOf(schemas, checking), fileTags[checking],
-                                       !checkedBefore);
+                                       kind == FileKind::Plain);
         if (ids[1] != ids[0] || ids[2] != ids[0])
             failMismatch(tableName);
         checking = 0;
@@ -340,8 +340,6 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
             .prepare("SELECT " + selectList(attached.definition, schemas) + " FROM " +
                      sqlite::quoteIdentifier(schemas.dat) + ".records d LIMIT 0")
             .run();
-        if (!attached.seals.empty())
-            session.checkedImages().add(attached.seals);
     } catch (const EDatabaseError& error) {
         // Our own messages already say what is wrong; SQLite's are about a damaged file, unless
         // another process is writing the files just now.
@@ -380,7 +378,7 @@ std::unique_ptr<TableStore> TableStore::open(Session& session, const std::filesy
     if (store->enciphered()) {
         store->liveImage_ = std::make_shared<LiveImage>(
             LiveImage{&store->connection_, store->connection_.totalChanges()});
-        session.checkedImages().offer(store->attached_.seals, store->liveImage_);
+        session.liveImages().offer(store->attached_.seals, store->liveImage_);
     }
     if (kind == FileKind::Plain)
         store->connection_.exec("PRAGMA main.synchronous = FULL; PRAGMA idx.synchronous = FULL; "

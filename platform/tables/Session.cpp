@@ -1,7 +1,7 @@
 #include "platform/tables/Session.h"
 
-#include "platform/tables/LiveImages.h"
 #include "platform/tables/KeyCache.h"
+#include "platform/tables/LiveImages.h"
 
 #include <sodium.h>
 

@@ -2,8 +2,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
-#include "platform/tables/LiveImages.h"
 #include "platform/tables/KeyCache.h"
+#include "platform/tables/LiveImages.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/TableFileLease.h"
 #include "platform/tables/TableFormat.h"
@@ -235,26 +235,28 @@ void openSealedFile(sqlite::Connection& connection, const TableFileLease& files,
     // A file of another size than its image is damaged; reading it whole first would cost its
     // size in memory however large it claims to be.
     const std::uint64_t fileSize = files.size(i);
-    if (!sealed::sizeFits(files.readPrefix(i, sealed::headSize()), *attached.key, fileSize))
+    const std::string head = files.readPrefix(i, sealed::headSize());
+    if (!sealed::sizeFits(head, *attached.key, fileSize))
         failDamaged(table, path);
-    const std::string file = files.readPrefix(i, static_cast<std::size_t>(fileSize));
-    const std::size_t size = sealed::imageSize(file);
-    if (size == 0)
-        failDamaged(table, path);
+    const auto size = static_cast<std::size_t>(fileSize - sealed::imageOffset());
     if (schema != "main")
         connection.attachMemory(schema);
     bool opened = false;
     try {
-        // Opened straight into SQLite's memory: an image is not copied on its way in.
+        // Read and opened straight in SQLite's memory: an image is not copied on its way in.
         opened = connection.deserializeFilled(schema, size, [&](unsigned char* image) {
-            return sealed::openInto(file, *attached.key, image);
+            return files.read(i, sealed::imageOffset(), reinterpret_cast<char*>(image), size) ==
+                       size &&
+                   sealed::openInPlace(head, *attached.key, image, size);
         });
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& error) {
+        if (std::string_view(error.what()).starts_with("Table '"))
+            throw;
         failDamaged(table, path);
     }
     if (!opened)
         failDamaged(table, path);
-    attached.seals += sealed::imageSeal(file);
+    attached.seals += sealed::imageSeal(head);
 }
 
 // The images of a sealed table: copied from an open component that holds the files' images

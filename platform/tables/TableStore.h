@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/tables/LiveImages.h"
 #include "platform/tables/DatabaseTypes.h"
+#include "platform/tables/LiveImages.h"
 #include "platform/tables/SealedFile.h"
 #include "platform/tables/Sqlite.h"
 #include "platform/tables/TableFileLease.h"

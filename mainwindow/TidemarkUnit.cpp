@@ -549,7 +549,8 @@ void TTidemarkForm::fillCountryFilter() {
     ComboBox1->addItem(QStringLiteral("All"));
     FennickQuery.close();
     FennickQuery.clearParams();
-    FennickQuery.setSQL("SELECT DISTINCT country FROM SE3 ORDER BY country");
+    // The few countries are sorted once found, not every engine's country before they are found.
+    FennickQuery.setSQL("SELECT country FROM (SELECT DISTINCT country FROM SE3) ORDER BY country");
     FennickQuery.open();
     for (FennickQuery.first(); !FennickQuery.eof(); FennickQuery.next())
         ComboBox1->addItem(QString::fromStdString(FennickQuery.fieldByName("Country").asString()));

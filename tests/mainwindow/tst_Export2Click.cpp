@@ -6,6 +6,7 @@
 #include "engine/results/ResultRow.h"
 #include "engine/script/ExportStagingTable.h"
 #include "exportwizard/ExportWizard.h"
+#include "grid/ResultsGrid.h"
 #include "mainwindow/TidemarkUnit.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
@@ -14,6 +15,7 @@
 #include "tests/mainwindow/MainWindowFixtures.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -40,23 +42,23 @@ ShownWindow shownWindow() {
     return form;
 }
 
-// Result rows as a poll writes them: date, rank, page, the typed URL, the term found on a page.
-void addRow(TTidemarkForm& form, const std::string& date, int rank, const std::string& url) {
-    ResultsModel& results = form.results();
-    results.beginUpdate();
-    int row = results.rowCount() - 1;
-    if (!results.cell(0, row).empty()) {
-        results.addRow();
-        ++row;
-    }
-    const ResultRow cells = MakeResultRow(
-        ResultRowValues{rank, 1, url, "term " + std::to_string(rank),
-                        "http://se.test/?q=" + std::to_string(rank), "Demo", "http://demo.test/"},
-        date);
-    for (int c = 0; c < ResultsModel::columnCount; ++c)
-        results.setCell(c, row, cells[static_cast<std::size_t>(c)]);
-    results.endUpdate();
-    form.UpdateResultsMenus();
+// Result rows as a poll writes them: date, rank, page, the typed URL, the term found on a page;
+// added to the window's results through a results file.
+bool addRow(TTidemarkForm& form, const std::string& date, int rank, const std::string& url) {
+    return addResults(form, [&](ResultsModel& results) {
+        int row = results.rowCount() - 1;
+        if (!results.cell(0, row).empty()) {
+            results.addRow();
+            ++row;
+        }
+        const ResultRow cells =
+            MakeResultRow(ResultRowValues{rank, 1, url, "term " + std::to_string(rank),
+                                          "http://se.test/?q=" + std::to_string(rank), "Demo",
+                                          "http://demo.test/"},
+                          date);
+        for (int c = 0; c < ResultsModel::columnCount; ++c)
+            results.setCell(c, row, cells[static_cast<std::size_t>(c)]);
+    });
 }
 
 // Answers the export type dialog when it opens: the named radio button, then a way to close it.
@@ -99,10 +101,11 @@ private slots:
         installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});
         writeTable(installation.data(), export_staging_table::definition(), {});
         const auto form = shownWindow();
-        addRow(*form, "3/5/2026", 9, "c.test");
-        addRow(*form, "3/6/2026", 2, "a.test");
-        addRow(*form, "3/7/2026", 5, "b.test");
-        QVERIFY(form->Export2->isEnabled());
+        const MainWindowControls ui(*form);
+        QVERIFY(addRow(*form, "3/5/2026", 9, "c.test"));
+        QVERIFY(addRow(*form, "3/6/2026", 2, "a.test"));
+        QVERIFY(addRow(*form, "3/7/2026", 5, "b.test"));
+        QVERIFY(ui.Export2->isEnabled());
         const auto out = installation.root() / "reports";
         std::filesystem::create_directory(out);
         const auto file = out / "ranks.txt";
@@ -110,7 +113,7 @@ private slots:
         answerTypeDialog("JvRadioButton1", false); // Export Links Only
         ExportWizard::setNextRun(exporting::ExportFormat::Text,
                                  QString::fromStdString(file.string()), true);
-        form->Export2->trigger();
+        QVERIFY(triggerAction(*form, "Export2"));
 
         const TextRows expected = {
             {"Date", "Rank", "Page", "URL", "Search Engine", "Search Term"},
@@ -132,12 +135,13 @@ private slots:
         installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});
         writeTable(installation.data(), export_staging_table::definition(), {});
         const auto form = shownWindow();
-        addRow(*form, "3/5/2026", 1, "www.x.test");
+        const MainWindowControls ui(*form);
+        QVERIFY(addRow(*form, "3/5/2026", 1, "www.x.test"));
         const auto file = installation.root() / "labels.html";
         answerTypeDialog("JvRadioButton2", true); // Export Labels Only
         ExportWizard::setNextRun(exporting::ExportFormat::HTML,
                                  QString::fromStdString(file.string()), true);
-        form->Export2Click();
+        QVERIFY(triggerAction(*form, "Export2"));
         const TextRows rows = readWithPython("html", file);
         QCOMPARE(rows.size(), std::size_t{2});
         QCOMPARE(rows[1][3], std::string("http://www.x.test"));
@@ -152,10 +156,17 @@ private slots:
         installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});
         writeTable(installation.data(), export_staging_table::definition(), {});
         const auto form = shownWindow();
+        const MainWindowControls ui(*form);
+        QVERIFY(addRow(*form, "3/5/2026", 1, "gone.test"));
+        ResultsGrid* grid = ui.AdvStringGrid1;
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {},
+                          grid->visualRect(grid->model()->index(0, 1)).center());
+        ui.JvPopupMenu1->hide();
+        QVERIFY(triggerAction(*form, "Delete2"));
         const std::string folder = form->fileLocations().TDExportFolder;
         MessageBox::setNextAnswer(QMessageBox::Ok);
         answerTypeDialog("JvRadioButton1", false);
-        form->Export2Click();
+        QVERIFY(triggerAction(*form, "Export2"));
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         // The display adds its full stop.
@@ -164,12 +175,12 @@ private slots:
         QCOMPARE(form->fileLocations().TDExportFolder, folder);
         QVERIFY(opened_.isEmpty());
 
-        addRow(*form, "3/5/2026", 4, "d.test");
+        QVERIFY(addRow(*form, "3/5/2026", 4, "d.test"));
         const auto file = installation.root() / "after.xml";
         answerTypeDialog("JvRadioButton1", false);
         ExportWizard::setNextRun(exporting::ExportFormat::XML,
                                  QString::fromStdString(file.string()), true);
-        form->Export2Click();
+        QVERIFY(triggerAction(*form, "Export2"));
         const TextRows rows = readWithPython("xml", file);
         QCOMPARE(rows.size(), std::size_t{2});
         QCOMPARE(rows[1][3], std::string("d.test"));
@@ -181,14 +192,15 @@ private slots:
         installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});
         writeTable(installation.data(), export_staging_table::definition(), {});
         const auto form = shownWindow();
-        addRow(*form, "3/5/2026", 1, "a.test");
-        addRow(*form, "3/5/2026", 2, "b.test");
+        const MainWindowControls ui(*form);
+        QVERIFY(addRow(*form, "3/5/2026", 1, "a.test"));
+        QVERIFY(addRow(*form, "3/5/2026", 2, "b.test"));
         for (const std::string& start : {form->fileLocations().TDExportFolder, std::string("/")}) {
             form->fileLocations().TDExportFolder = start;
             answerTypeDialog("JvRadioButton3", false);
             ExportWizard::setNextRun(exporting::ExportFormat::HTML, QStringLiteral("/never.html"),
                                      false);
-            form->Export2Click();
+            QVERIFY(triggerAction(*form, "Export2"));
             QCOMPARE(form->fileLocations().TDExportFolder, start);
             QVERIFY(!std::filesystem::exists("/never.html"));
             QVERIFY(opened_.isEmpty());

@@ -161,10 +161,57 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, QStringLiteral("Tidemark"));
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        // The user's words, and the way out.
+        QCOMPARE(shown[0].text, QStringLiteral("The search engine scripts are missing. Click "
+                                               "\"Update Scripts...\" to download them."));
         QCOMPARE(ui.ComboBox1->count(), 0);
         QCOMPARE(ui.ListBox1->count(), 0);
         QVERIFY(!ui.JvXPButton1->isEnabled());
         QVERIFY(ui.JvXPButton3->isEnabled());
+    }
+
+    // Declined at start, fetched later with "Update Scripts...": the filter is filled as a show
+    // fills it and the engines appear at once.
+    void updateScriptsAfterADeclinedDownloadListsTheEngines() {
+        TempDir server;
+        {
+            TempDir built;
+            demo::buildDemoScriptTable(binaryDir() / "tools/tidemark-tablebuilder",
+                                       sourceDir() / "tools/demo/se3-demo.json",
+                                       "http://127.0.0.1:9", built.path(),
+                                       HiveOptions().tablePassword);
+            writeScriptArchives(built.path(), server / "scripts");
+        }
+        PyFtpServer ftp(server.path());
+        Installation installation(HiveOptions{.ftpPort = ftp.port()});
+        TMessageForm::setNextAnswer(mrCancel);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
+        QCOMPARE(TMessageForm::takeShownRequests().size(), 1);
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+        QCOMPARE(ui.ListBox1->count(), 0);
+        // An update window closed without a run: the table is still missing, and the message
+        // says so in the user's words.
+        onNextModal([](QWidget* update) { update->close(); });
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(ui.JvXPButton3, Qt::LeftButton);
+        const auto missing = MessageBox::takeShown();
+        QCOMPARE(missing.size(), 1);
+        QCOMPARE(missing[0].text, QStringLiteral("The search engine scripts are missing. Click "
+                                                 "\"Update Scripts...\" to download them."));
+        onNextModal(
+            [](QWidget* update) {
+                QTest::mouseClick(update->findChild<QPushButton*>(QStringLiteral("JvXPButton1")),
+                                  Qt::LeftButton);
+                update->close();
+            },
+            20000);
+        QTest::mouseClick(ui.JvXPButton3, Qt::LeftButton);
+        QVERIFY(std::filesystem::exists(installation.data() / "SE3.DAT"));
+        QCOMPARE(ui.ComboBox1->itemText(0), QStringLiteral("All"));
+        QCOMPARE(ui.ListBox1->count(), 5);
+        QCOMPARE(selectedNames(ui.ListBox1), QStringList({"Aurora Search (demo)"}));
     }
 
     void downloadThatBringsNoScriptsWarnsAndEndsTheStart() {

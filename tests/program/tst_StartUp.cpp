@@ -186,7 +186,9 @@ private slots:
         QProcess first;
         first.setProcessEnvironment(environment);
         first.setWorkingDirectory(QString::fromStdString(installation.root().string()));
-        first.start(program, {});
+        // Arguments are ignored, Qt's own options too: none of these may change the start.
+        first.start(program, {QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
+                              QStringLiteral("-reverse")});
         QVERIFY(first.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(valueOf("ExeFolder") != "", 10000);
         const std::string hiveBefore = readFile(installation.hivePath());

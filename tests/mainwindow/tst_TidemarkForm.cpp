@@ -50,6 +50,9 @@ const std::vector<Installation::Engine> smallEngines = {
     {"Beta", "Say \"Hi\"", "beta.example", "Beta's notes"},
 };
 
+const QString missingScriptsMessage = QStringLiteral(
+    "The search engine scripts are missing. Click \"Update Scripts...\" to download them.");
+
 QStringList listed(const QListWidget* list) {
     QStringList names;
     for (int row = 0; row < list->count(); ++row)
@@ -93,6 +96,30 @@ void slowDownEveryEngine(demo::DemoSite& site) {
     for (const char* engine : {"aurora", "borealis", "cirrus", "dune", "estuary"})
         site.scheduleFailures(engine, {demo::FailureKind::Slow});
 }
+
+// The demo search engine with its five engines, and a main window over their scripts.
+class DemoWindow final {
+public:
+    DemoWindow() : server(site) {
+        installation.buildDemoTable(server.baseUrl());
+        form = showMainWindow();
+        ui = std::make_unique<MainWindowControls>(*form);
+    }
+
+    // Every engine selected, the term "blue widgets", `url` and `depth` as typed.
+    void fillInputs(const QString& url, const QString& depth) const {
+        ui->ListBox1->selectAll();
+        ui->LUCombo1->setEditText(QStringLiteral("blue widgets"));
+        ui->LUCombo2->setEditText(url);
+        ui->AdvSpinEdit1->setText(depth);
+    }
+
+    demo::DemoSite site;
+    demo::DemoServer server;
+    Installation installation;
+    std::unique_ptr<TTidemarkForm> form;
+    std::unique_ptr<MainWindowControls> ui;
+};
 
 int resultRows(TTidemarkForm& form) {
     const ResultsModel& results = form.results();
@@ -149,7 +176,7 @@ private slots:
         QCOMPARE(ui.ListBox1->item(0)->text(), QStringLiteral("Aurora Search (demo)"));
     }
 
-    void declinedDownloadOpensTheWindowWithEmptyListsAfterTheTablesError() {
+    void declinedDownloadOpensTheWindowEmptyUntilUpdateScriptsBringsTheScripts() {
         Installation installation;
         TMessageForm::setNextAnswer(mrCancel);
         MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -162,35 +189,22 @@ private slots:
         QCOMPARE(shown[0].title, QStringLiteral("Tidemark"));
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
         // The user's words, and the way out.
-        QCOMPARE(shown[0].text, QStringLiteral("The search engine scripts are missing. Click "
-                                               "\"Update Scripts...\" to download them."));
+        QCOMPARE(shown[0].text, missingScriptsMessage);
         QCOMPARE(ui.ComboBox1->count(), 0);
         QCOMPARE(ui.ListBox1->count(), 0);
         QVERIFY(!ui.JvXPButton1->isEnabled());
         QVERIFY(ui.JvXPButton3->isEnabled());
-    }
 
-    // Declined at start, fetched later with "Update Scripts...": the filter is filled as a show
-    // fills it and the engines appear at once. The scripts arrive while the update window is
-    // open, as its run brings them.
-    void updateScriptsAfterADeclinedDownloadListsTheEngines() {
-        Installation installation;
-        TMessageForm::setNextAnswer(mrCancel);
-        MessageBox::setNextAnswer(QMessageBox::Ok);
-        const auto form = showMainWindow();
-        const MainWindowControls ui(*form);
-        QCOMPARE(TMessageForm::takeShownRequests().size(), 1);
-        QCOMPARE(MessageBox::takeShown().size(), 1);
-        QCOMPARE(ui.ListBox1->count(), 0);
-        // An update window closed without scripts: the table is still missing, and the message
+        // "Update Scripts..." closed without scripts: the table is still missing, and the message
         // says so in the user's words.
         onNextModal([](QWidget* update) { update->close(); });
         MessageBox::setNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(ui.JvXPButton3, Qt::LeftButton);
         const auto missing = MessageBox::takeShown();
         QCOMPARE(missing.size(), 1);
-        QCOMPARE(missing[0].text, QStringLiteral("The search engine scripts are missing. Click "
-                                                 "\"Update Scripts...\" to download them."));
+        QCOMPARE(missing[0].text, missingScriptsMessage);
+        // The scripts arrive while the update window is open, as its run brings them: the filter
+        // is filled as showing the window fills it, and the engines appear at once.
         onNextModal([&](QWidget* update) {
             installation.writeEngines(smallEngines);
             update->close();
@@ -541,17 +555,11 @@ private slots:
     }
 
     void pollOfTheDemoEngineWritesItsHitsIntoTheGrid() {
-        demo::DemoSite site;
-        demo::DemoServer server(site);
-        Installation installation;
-        installation.buildDemoTable(server.baseUrl());
-        const auto form = showMainWindow();
-        const MainWindowControls ui(*form);
+        DemoWindow demo;
+        const auto& form = demo.form;
+        const MainWindowControls& ui = *demo.ui;
         QCOMPARE(ui.ListBox1->count(), 5);
-        ui.ListBox1->selectAll();
-        ui.LUCombo1->setEditText(QStringLiteral("blue widgets"));
-        ui.LUCombo2->setEditText(QStringLiteral("http://"));
-        ui.AdvSpinEdit1->setText(QStringLiteral("10"));
+        demo.fillInputs(QStringLiteral("http://"), QStringLiteral("10"));
         QVERIFY(ui.JvXPButton1->isEnabled());
         bool busySeen = false;
         QTimer watch;
@@ -578,16 +586,11 @@ private slots:
     // A second Go click during the run, then the end of the run: what the screen shows (the
     // window's backing store) is the idle window, before any further event arrives.
     void theEndOfARunIsPaintedWithoutFurtherInput() {
-        demo::DemoSite site;
-        demo::DemoServer server(site);
-        Installation installation;
-        installation.buildDemoTable(server.baseUrl());
-        const auto form = showMainWindow();
-        const MainWindowControls ui(*form);
-        ui.ListBox1->selectAll();
-        ui.LUCombo1->setEditText(QStringLiteral("blue widgets"));
-        ui.LUCombo2->setEditText(QStringLiteral("nowhere.invalid"));
-        ui.AdvSpinEdit1->setText(QStringLiteral("40"));
+        DemoWindow demo;
+        demo::DemoSite& site = demo.site;
+        const auto& form = demo.form;
+        const MainWindowControls& ui = *demo.ui;
+        demo.fillInputs(QStringLiteral("nowhere.invalid"), QStringLiteral("40"));
         bool goDuringRun = true;
         QTimer second;
         second.setSingleShot(true);
@@ -613,20 +616,12 @@ private slots:
     // The run moves the list's current row from engine to engine: Go stays off, the link keeps
     // the engine the user focused, and only the notes follow the run.
     void aRunKeepsGoOffAndTheLinkOnTheFocusedEngine() {
-        demo::DemoSite site;
-        slowDownEveryEngine(site);
-        demo::DemoServer server(site);
-        Installation installation;
-        installation.buildDemoTable(server.baseUrl());
-        const auto form = showMainWindow();
-        const MainWindowControls ui(*form);
-        ui.ListBox1->selectAll();
-        ui.ListBox1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        DemoWindow demo;
+        slowDownEveryEngine(demo.site);
+        const MainWindowControls& ui = *demo.ui;
+        demo.fillInputs(QStringLiteral("nowhere.invalid"), QStringLiteral("20"));
         const QString link = ui.HTMLabel1->text();
         QVERIFY(link.contains(QStringLiteral("Aurora Search (demo)")));
-        ui.LUCombo1->setEditText(QStringLiteral("blue widgets"));
-        ui.LUCombo2->setEditText(QStringLiteral("nowhere.invalid"));
-        ui.AdvSpinEdit1->setText(QStringLiteral("20"));
         bool goSeen = false;
         bool linkMoved = false;
         QStringList notesSeen;
@@ -650,12 +645,8 @@ private slots:
     // Enter in the term box starts the run, which disables the box and so moves the focus away:
     // neither box gains a history entry.
     void aPollStartedWithEnterAddsNoHistoryEntry() {
-        demo::DemoSite site;
-        demo::DemoServer server(site);
-        Installation installation;
-        installation.buildDemoTable(server.baseUrl());
-        const auto form = showMainWindow();
-        const MainWindowControls ui(*form);
+        DemoWindow demo;
+        const MainWindowControls& ui = *demo.ui;
         ui.LUCombo2->setEditText(QStringLiteral("http://"));
         ui.AdvSpinEdit1->setText(QStringLiteral("3"));
         type(ui.LUCombo1->lineEdit(), QStringLiteral("blue widgets"));
@@ -690,12 +681,9 @@ private slots:
     }
 
     void enterInATextBoxRunsGoAndEscClosesTheWindow() {
-        demo::DemoSite site;
-        demo::DemoServer server(site);
-        Installation installation;
-        installation.buildDemoTable(server.baseUrl());
-        const auto form = showMainWindow();
-        const MainWindowControls ui(*form);
+        DemoWindow demo;
+        const auto& form = demo.form;
+        const MainWindowControls& ui = *demo.ui;
         // Enter with Go disabled does nothing.
         ui.LUCombo1->setFocus();
         QTest::keyClick(ui.LUCombo1->lineEdit(), Qt::Key_Return);
@@ -766,18 +754,13 @@ private slots:
     }
 
     void stopEnablesTheResultsCommandsAtOnceAndEndsTheRun() {
-        demo::DemoSite site;
+        DemoWindow demo;
+        demo::DemoSite& site = demo.site;
         site.setSlowMillis(600);
-        demo::DemoServer server(site);
-        Installation installation;
-        installation.buildDemoTable(server.baseUrl());
-        const auto form = showMainWindow();
-        const MainWindowControls ui(*form);
+        const auto& form = demo.form;
+        const MainWindowControls& ui = *demo.ui;
         QVERIFY(addResultRow(*form));
-        ui.ListBox1->selectAll();
-        ui.LUCombo1->setEditText(QStringLiteral("blue widgets"));
-        ui.LUCombo2->setEditText(QStringLiteral("nowhere.invalid"));
-        ui.AdvSpinEdit1->setText(QStringLiteral("9999"));
+        demo.fillInputs(QStringLiteral("nowhere.invalid"), QStringLiteral("9999"));
         site.scheduleFailures("aurora", {demo::FailureKind::Slow});
         bool enabledDuringRun = false;
         bool stopWasEnabled = false;

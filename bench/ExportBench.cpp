@@ -1,5 +1,7 @@
-#include "export/BinaryWriters.h"
+#include "export/DbfWriter.h"
 #include "export/ExportDateText.h"
+#include "export/XlsWriter.h"
+#include "export/XlsxWriter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -50,24 +52,24 @@ const ExportTable& xlsRows() {
     return table;
 }
 
-void writeWith(benchmark::State& state, ExportFormat format, const ExportTable& table) {
-    const auto writer = makeBinaryWriter(format);
-    const auto file = folder() / ("bench." + writer->extension());
+void writeWith(benchmark::State& state, const ExportWriter& writer, const std::string& extension,
+               const ExportTable& table) {
+    const auto file = folder() / ("bench." + extension);
     const ExportOptions options;
     for (auto _ : state)
-        writer->write(table, options, file);
+        writer.write(table, options, file);
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(table.rows.size()));
 }
 
 void BM_Excel(benchmark::State& state) {
-    writeWith(state, ExportFormat::Excel, rows());
+    writeWith(state, XlsxWriter{}, "xlsx", rows());
 }
 void BM_Xls65535(benchmark::State& state) {
-    writeWith(state, ExportFormat::XLS, xlsRows());
+    writeWith(state, XlsWriter{}, "xls", xlsRows());
 }
 void BM_Dbase(benchmark::State& state) {
-    writeWith(state, ExportFormat::dBase, rows());
+    writeWith(state, DbfWriter{}, "dbf", rows());
 }
 
 // The reference: every value turned into text and written with its separators, then the file

@@ -14,6 +14,9 @@ using namespace tidemark;
 namespace {
 
 constexpr const char* markerTemplate = "<div class=\"res\" id=\"r~*~*~*~*\">";
+// The same results marked by a template with a star next to the number, which can be found
+// running out of the separators inserted before it: `<div class="res" id="*` number `">`.
+constexpr const char* starredTemplate = "<div class=\"res\" id=\"*~*~*~*~*\">";
 
 class NoMessages final : public MessageBoxHost {
 public:
@@ -79,6 +82,19 @@ const std::string& pageFor(std::size_t index) {
     return pages[index];
 }
 
+// The page of `index` with its results numbered for starredTemplate.
+const std::string& starredPageFor(std::size_t index) {
+    static std::string pages[std::size(pageSizes)];
+    if (pages[index].empty()) {
+        pages[index] = pageFor(index);
+        const std::string plain = "id=\"r";
+        for (std::size_t at = pages[index].find(plain); at != std::string::npos;
+             at = pages[index].find(plain, at + plain.size()))
+            pages[index][at + plain.size() - 1] = '*';
+    }
+    return pages[index];
+}
+
 double memcpyNanoseconds(const std::string& page) {
     std::string target(page.size(), '\0');
     constexpr int rounds = 200;
@@ -106,10 +122,9 @@ void Memcpy(benchmark::State& state) {
 
 // The page is handed over as a fresh copy on every pass, as a fetch hands over its body; that copy
 // is inside the measured time.
-void PageChain(benchmark::State& state) {
-    const std::string& page = pageFor(static_cast<std::size_t>(state.range(0)));
+void runPageChain(benchmark::State& state, const std::string& page, const char* templateLine) {
     PollState poll;
-    poll.TemplateList = text::splitLines(markerTemplate);
+    poll.TemplateList = text::splitLines(templateLine);
     poll.SE3_Record.Name = "Finder";
     poll.SE3_Record.TruncStart[0] = "<div id=\"ads\">";
     poll.SE3_Record.TruncEnd[0] = "</div><!--ads-->";
@@ -140,8 +155,19 @@ void PageChain(benchmark::State& state) {
                    " results");
 }
 
+void PageChain(benchmark::State& state) {
+    runPageChain(state, pageFor(static_cast<std::size_t>(state.range(0))), markerTemplate);
+}
+
+void StarredPageChain(benchmark::State& state) {
+    runPageChain(state, starredPageFor(static_cast<std::size_t>(state.range(0))), starredTemplate);
+}
+
 } // namespace
 
 BENCHMARK(Memcpy)->DenseRange(0, 4);
 BENCHMARK(PageChain)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+// The two large pages again, with markers that hold a star: the cost per byte must stay close to
+// the plain markers' (marking stays linear in the results).
+BENCHMARK(StarredPageChain)->DenseRange(3, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,9 +1,9 @@
 #include "dialogs/HelpFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/ReadableFile.h"
 
 #include <charconv>
-#include <fstream>
 #include <sstream>
 
 namespace tidemark {
@@ -57,15 +57,13 @@ HelpFile HelpFile::parse(const std::string& text, const std::string& fileName) {
 }
 
 HelpFile HelpFile::load(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        throw EFileError("Cannot open the help file \"" + path + "\".");
     std::string text;
-    char buffer[8192];
-    while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(stream.gcount()));
-        if (text.size() > maxHelpFileSize)
+    try {
+        text = readWholeFile(path, maxHelpFileSize);
+    } catch (const EFileReadError& error) {
+        if (error.reason() == EFileReadError::Reason::tooLarge)
             notAHelpFile(path, "it is too large");
+        throw EFileError("Cannot open the help file \"" + path + "\": " + error.why() + ".");
     }
     return parse(text, path);
 }

@@ -8,7 +8,6 @@ namespace tidemark::exporting {
 // fails with the missing driver and leaves nothing behind.
 class AccessWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "mdb"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
 };

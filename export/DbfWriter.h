@@ -8,7 +8,6 @@ namespace tidemark::exporting {
 // column or as its longest value, text in the Windows-1252 code page.
 class DbfWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "dbf"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
 };

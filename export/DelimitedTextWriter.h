@@ -10,7 +10,6 @@ namespace tidemark::exporting {
 // double quote is enclosed in double quotes, so that no value can split a record.
 class DelimitedTextWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "txt"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
     // The file's bytes, for write() and for tests and benchmarks that need no file.

@@ -9,7 +9,6 @@ namespace tidemark::exporting {
 // layout, and the generator text as the document's application and creator.
 class DocxWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "docx"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
 };

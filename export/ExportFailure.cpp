@@ -31,17 +31,12 @@ const ExportValue& checkedValue(const ExportTable& table, std::size_t row, std::
 
 void checkNoNul(const std::string& text, const ExportColumn& column, std::size_t row,
                 const std::string& format) {
-    if (text.find('\0') != std::string::npos)
-        failExport(format, "the text of " + cellName(column, row) +
-                               " holds a NUL character the format cannot hold");
+    checkNoNul(text, "the text of " + cellName(column, row), format);
 }
 
-void checkSheetSize(const ExportTable& table, bool titles, std::size_t maxColumns,
-                    std::size_t maxRows, const std::string& format) {
-    if (table.columns.size() > maxColumns)
-        failExport(format, "a worksheet holds at most " + std::to_string(maxColumns) + " columns");
-    if (table.rows.size() + (titles ? 1 : 0) > maxRows)
-        failExport(format, "a worksheet holds at most " + std::to_string(maxRows) + " rows");
+void checkNoNul(const std::string& text, const std::string& where, const std::string& format) {
+    if (text.find('\0') != std::string::npos)
+        failExport(format, where + " holds a NUL character the format cannot hold");
 }
 
 } // namespace tidemark::exporting

@@ -11,11 +11,6 @@ namespace tidemark::exporting {
 // made: "Cannot export to <format>: <reason>. Nothing was written."
 [[noreturn]] void failExport(const std::string& format, const std::string& reason);
 
-// Fails the export when the table, with its title row while titles are written, needs more
-// columns or rows than a worksheet of the format holds.
-void checkSheetSize(const ExportTable& table, bool titles, std::size_t maxColumns,
-                    std::size_t maxRows, const std::string& format);
-
 // Names one cell in those messages: "Search Term" in row 3 (rows counted from 1).
 std::string cellName(const ExportColumn& column, std::size_t row);
 
@@ -28,5 +23,7 @@ const ExportValue& checkedValue(const ExportTable& table, std::size_t row, std::
 // C strings would silently cut the text at.
 void checkNoNul(const std::string& text, const ExportColumn& column, std::size_t row,
                 const std::string& format);
+// The same for a text that `where` names ("a column title").
+void checkNoNul(const std::string& text, const std::string& where, const std::string& format);
 
 } // namespace tidemark::exporting

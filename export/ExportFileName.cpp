@@ -4,7 +4,7 @@ namespace tidemark::exporting {
 
 std::string exportFileName(std::string_view exportFolder) {
     std::string name(exportFolder);
-    if (name.empty() || name.back() != '/')
+    if (!name.empty() && name.back() != '/')
         name += '/';
     return name + "Tidemark";
 }

@@ -37,10 +37,15 @@ enum class ExportFormat {
 class ExportWriter {
 public:
     virtual ~ExportWriter() = default;
-    // The file name extension without its dot, e.g. "xlsx"; empty for the clipboard.
-    virtual std::string extension() const = 0;
     virtual void write(const ExportTable& table, const ExportOptions& options,
                        const std::filesystem::path& file) const = 0;
 };
+
+// Makes the writer of one format; the wizard's format table holds one for each format.
+using WriterFactory = std::unique_ptr<ExportWriter> (*)();
+
+template <class Writer> std::unique_ptr<ExportWriter> makeWriterOf() {
+    return std::make_unique<Writer>();
+}
 
 } // namespace tidemark::exporting

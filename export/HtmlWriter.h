@@ -8,7 +8,6 @@ namespace tidemark::exporting {
 // value escaped so it reads back exactly as exported.
 class HtmlWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "html"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
     // The file's bytes, for write() and for tests and benchmarks that need no file.

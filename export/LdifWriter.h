@@ -8,7 +8,6 @@ namespace tidemark::exporting {
 // values that are not plain ASCII (or would be misread) are base64-encoded.
 class LdifWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "ldif"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
     // The file's bytes, for write() and for tests and benchmarks that need no file.

@@ -2,8 +2,8 @@
 
 #include "export/ByteWriter.h"
 #include "export/CalendarDays.h"
-#include "export/ExactNumber.h"
 #include "export/ExportFailure.h"
+#include "export/SpreadsheetCells.h"
 #include "export/TextEncoding.h"
 #include "platform/AtomicFile.h"
 
@@ -13,9 +13,8 @@ namespace tidemark::exporting {
 
 namespace {
 
-constexpr std::size_t kMaxRows = 8192;
-constexpr std::size_t kMaxColumns = 256;
-constexpr std::size_t kMaxLabel = 239; // plus the alignment prefix
+// A label holds 239 characters after its alignment prefix.
+constexpr SheetLimits kLimits{256, 8192, 239, "a label"};
 constexpr int kMaxColumnWidth = 240;
 
 constexpr std::uint16_t kBof = 0x0000, kEof = 0x0001, kRange = 0x0006, kColumnWidth = 0x0008,
@@ -55,10 +54,8 @@ void number(ByteWriter& out, std::size_t column, std::size_t row, std::uint8_t f
 std::string labelText(const std::string& formatName, const std::string& text,
                       const std::string& where) {
     std::string converted = toCodePage437(text);
-    if (converted.size() > kMaxLabel)
-        failExport(formatName, where + " is longer than the 239 characters a label holds");
-    if (converted.find('\0') != std::string::npos)
-        failExport(formatName, where + " holds a NUL character the format cannot hold");
+    checkSheetText(converted.size(), kLimits, where, formatName);
+    checkNoNul(converted, where, formatName);
     return converted;
 }
 
@@ -68,7 +65,7 @@ void writeLotusWorksheet(const LotusFlavour& flavour, const ExportTable& table,
                          const ExportOptions& options, const std::filesystem::path& file) {
     const std::string& name = flavour.formatName;
     const std::size_t titleRows = options.AddTitle ? 1 : 0;
-    checkSheetSize(table, options.AddTitle, kMaxColumns, kMaxRows, name);
+    checkSheetSize(table, options.AddTitle, kLimits, name);
 
     ByteWriter out;
     header(out, kBof, 2);
@@ -92,7 +89,7 @@ void writeLotusWorksheet(const LotusFlavour& flavour, const ExportTable& table,
         const std::size_t row = r + titleRows;
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             const ExportColumn& column = table.columns[c];
-            const ExportValue& value = checkedValue(table, r, c, name);
+            const ExportValue& value = checkedSheetValue(table, r, c, name);
             if (const auto* text = std::get_if<std::string>(&value)) {
                 label(out, flavour, c, row, column.rightAligned ? '"' : '\'',
                       labelText(name, *text, "the text of " + cellName(column, r)));
@@ -102,15 +99,9 @@ void writeLotusWorksheet(const LotusFlavour& flavour, const ExportTable& table,
                     cellAddress(out, kGeneral, c, row);
                     out.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(*integer)));
                 } else {
-                    if (!isExactInDouble(*integer))
-                        failExport(name, "the number of " + cellName(column, r) +
-                                             " has more digits than a number cell holds exactly");
                     number(out, c, row, kGeneral, static_cast<double>(*integer));
                 }
             } else if (const auto* date = std::get_if<ExportDate>(&value)) {
-                if (!hasSpreadsheetSerial(*date))
-                    failExport(name, "the date of " + cellName(column, r) +
-                                         " lies outside the years 1900 to 9999 a cell holds");
                 number(out, c, row, kDate, static_cast<double>(spreadsheetSerial(*date)));
             }
         }

@@ -8,7 +8,6 @@ namespace tidemark::exporting {
 // fields as wide as the column or its longest value, text in the Windows-1252 code page.
 class ParadoxWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "db"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
 };

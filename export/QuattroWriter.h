@@ -7,7 +7,6 @@ namespace tidemark::exporting {
 // A Quattro Pro for DOS worksheet (.wq1).
 class QuattroWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "wq1"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
 };

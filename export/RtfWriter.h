@@ -8,7 +8,6 @@ namespace tidemark::exporting {
 // outside ASCII as Unicode escapes.
 class RtfWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "rtf"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
     // The file's bytes, for write() and for tests and benchmarks that need no file.

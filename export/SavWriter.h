@@ -9,7 +9,6 @@ namespace tidemark::exporting {
 // text as strings as wide as the column or its longest value, the generator text as file label.
 class SavWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "sav"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
 };

@@ -8,7 +8,6 @@ namespace tidemark::exporting {
 // quoted string literals (quotes doubled), integers as numbers, empty fields as NULL.
 class SqlWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "sql"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
     // The file's bytes, for write() and for tests and benchmarks that need no file.

@@ -1,6 +1,7 @@
 #include "export/StagedFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/CreateFailure.h"
 #include "platform/Exceptions.h"
 
 #include <cerrno>
@@ -15,8 +16,8 @@ namespace tidemark::exporting {
 
 namespace {
 
-[[noreturn]] void failWrite(const std::filesystem::path& path, int error) {
-    throw EFileError("Cannot write file '" + path.string() + "': " + std::strerror(error));
+[[noreturn]] void failWrite(const std::filesystem::path& path, const std::string& reason) {
+    throw EFileError("Cannot write file '" + path.string() + "': " + reason);
 }
 
 } // namespace
@@ -29,7 +30,7 @@ StagedFile::StagedFile(const std::filesystem::path& target, const std::string& e
     std::string temp = target.string() + ".tmp-XXXXXX" + extension;
     const int fd = ::mkstemps(temp.data(), static_cast<int>(extension.size()));
     if (fd < 0)
-        failWrite(target, errno);
+        failWrite(target, createFailureReason(target, errno));
     // mkstemps makes the file private; a replaced file keeps its mode, a new one gets the usual.
     struct stat existing {};
     const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
@@ -49,11 +50,11 @@ void StagedFile::commit() {
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        failWrite(target_, error);
+        failWrite(target_, std::strerror(error));
     }
     ::close(fd);
     if (::rename(temp_.c_str(), target_.c_str()) != 0)
-        failWrite(target_, errno);
+        failWrite(target_, std::strerror(errno));
     committed_ = true;
     syncFolder(target_.parent_path());
 }

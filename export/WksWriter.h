@@ -7,7 +7,6 @@ namespace tidemark::exporting {
 // A Lotus 1-2-3 release 2 worksheet (.wk1).
 class WksWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "wk1"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
 };

@@ -3,8 +3,8 @@
 #include "export/ByteWriter.h"
 #include "export/CalendarDays.h"
 #include "export/CompoundFile.h"
-#include "export/ExactNumber.h"
 #include "export/ExportFailure.h"
+#include "export/SpreadsheetCells.h"
 #include "export/SpreadsheetDateFormat.h"
 #include "export/TextEncoding.h"
 #include "platform/AtomicFile.h"
@@ -20,16 +20,23 @@ namespace tidemark::exporting {
 namespace {
 
 const std::string kFormat = "XLS";
-constexpr std::size_t kMaxRows = 65536;
-constexpr std::size_t kMaxColumns = 256;
-constexpr std::size_t kMaxCellText = 32767;
+constexpr SheetLimits kLimits{256, 65536, 32767, "a cell"};
 constexpr std::size_t kMaxRecordData = 8224;
 
+// Record identifiers.
 constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kCodePage = 0x0042, kWindow1 = 0x003D,
                         kFont = 0x0031, kFormatRecord = 0x041E, kXf = 0x00E0, kStyle = 0x0293,
                         kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C, kExtSst = 0x00FF,
                         kColInfo = 0x007D, kDimensions = 0x0200, kNumber = 0x0203,
                         kLabelSst = 0x00FD, kWindow2 = 0x023E, kWsBool = 0x0081, kSetup = 0x00A1;
+// What a beginning-of-file record begins: the workbook's globals or a worksheet.
+constexpr std::uint16_t kBofGlobals = 0x0005, kBofWorksheet = 0x0010;
+constexpr std::uint16_t kBiff8 = 0x0600;
+// The code page record's value for text stored as UTF-16.
+constexpr std::uint16_t kCodePageUtf16 = 1200;
+// Sheet options: the usual ones with fit-to-page on.
+constexpr std::uint16_t kWsBoolFitToPage = 0x05C1;
+constexpr std::uint16_t kPaperA4 = 9;
 
 constexpr std::uint16_t kDateFormatIndex = 164;
 // Cell formats after the 15 style formats every workbook has.
@@ -81,7 +88,7 @@ void unicodeString(ByteWriter& out, const std::u16string& text, bool shortLength
 
 void bof(ByteWriter& out, std::uint16_t type) {
     Record record(out, kBof);
-    out.u16(0x0600);
+    out.u16(kBiff8);
     out.u16(type);
     out.u16(0x0DBB);
     out.u16(0x07CC);
@@ -193,6 +200,9 @@ struct Cell {
     double number;
 };
 
+// One row's cells with their column numbers.
+using SheetRow = std::vector<std::pair<std::uint16_t, Cell>>;
+
 // The document summary's property set with the code page and the application name.
 std::string summaryInformation(const std::string& application) {
     const std::string name = toWindows1252(application) + '\0';
@@ -221,15 +231,11 @@ std::string summaryInformation(const std::string& application) {
     return std::move(out.bytes());
 }
 
-} // namespace
-
-void XlsWriter::write(const ExportTable& table, const ExportOptions& options,
-                      const std::filesystem::path& file) const {
-    checkSheetSize(table, options.AddTitle, kMaxColumns, kMaxRows, kFormat);
-
-    StringTable strings;
-    std::vector<std::vector<std::pair<std::uint16_t, Cell>>> rows;
-    if (options.AddTitle) {
+// The cells of the title row (while titles are written) and of every record, each checked
+// against what a cell holds; texts go into the shared string table.
+std::vector<SheetRow> sheetCells(const ExportTable& table, bool titles, StringTable& strings) {
+    std::vector<SheetRow> rows;
+    if (titles) {
         rows.emplace_back();
         for (std::size_t c = 0; c < table.columns.size(); ++c)
             rows.back().emplace_back(
@@ -238,36 +244,34 @@ void XlsWriter::write(const ExportTable& table, const ExportOptions& options,
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         rows.emplace_back();
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            const ExportValue& value = checkedValue(table, r, c, kFormat);
+            const ExportValue& value = checkedSheetValue(table, r, c, kFormat);
             const auto column = static_cast<std::uint16_t>(c);
             if (const auto* text = std::get_if<std::string>(&value)) {
                 std::u16string wide = toUtf16(*text);
-                if (wide.size() > kMaxCellText)
-                    failExport(kFormat, "the text of " + cellName(table.columns[c], r) +
-                                            " is longer than the 32767 characters a cell holds");
+                checkSheetText(wide.size(), kLimits, "the text of " + cellName(table.columns[c], r),
+                               kFormat);
                 const std::uint16_t xfIndex = table.columns[c].rightAligned ? kXfRight : kXfDefault;
                 rows.back().emplace_back(column, Cell{xfIndex, true, strings.add(wide), 0});
             } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
-                if (!isExactInDouble(*number))
-                    failExport(kFormat, "the number of " + cellName(table.columns[c], r) +
-                                            " has more digits than a number cell holds exactly");
                 rows.back().emplace_back(column,
                                          Cell{kXfDefault, false, 0, static_cast<double>(*number)});
             } else if (const auto* date = std::get_if<ExportDate>(&value)) {
-                if (!hasSpreadsheetSerial(*date))
-                    failExport(kFormat, "the date of " + cellName(table.columns[c], r) +
-                                            " lies outside the years 1900 to 9999 a cell holds");
                 rows.back().emplace_back(
                     column, Cell{kXfDate, false, 0, static_cast<double>(spreadsheetSerial(*date))});
             }
         }
     }
+    return rows;
+}
 
-    ByteWriter out;
-    bof(out, 0x0005);
+// The workbook's globals: code page, window, fonts, the date format, cell formats, the one sheet
+// and the shared strings. Returns where the sheet's position is to be filled in.
+std::size_t workbookGlobals(ByteWriter& out, const StringTable& strings,
+                            const ExportOptions& options) {
+    bof(out, kBofGlobals);
     {
         Record record(out, kCodePage);
-        out.u16(1200);
+        out.u16(kCodePageUtf16);
     }
     {
         Record record(out, kWindow1);
@@ -307,17 +311,20 @@ void XlsWriter::write(const ExportTable& table, const ExportOptions& options,
     }
     strings.write(out);
     eof(out);
+    return sheetPositionAt;
+}
 
-    out.put32(sheetPositionAt, static_cast<std::uint32_t>(out.size()));
-    bof(out, 0x0010);
+// The one worksheet: page setup, column widths, its extent, the cells and its window.
+void worksheet(ByteWriter& out, const ExportTable& table, const std::vector<SheetRow>& rows) {
+    bof(out, kBofWorksheet);
     // Printed on landscape pages one page wide, as the columns are wider than a portrait page.
     {
         Record record(out, kWsBool);
-        out.u16(0x05C1); // the usual options and fit-to-page
+        out.u16(kWsBoolFitToPage);
     }
     {
         Record record(out, kSetup);
-        out.u16(9); // A4
+        out.u16(kPaperA4);
         out.u16(100);
         out.u16(1);
         out.u16(1); // one page wide
@@ -365,7 +372,19 @@ void XlsWriter::write(const ExportTable& table, const ExportOptions& options,
             out.u16(static_cast<std::uint16_t>(value));
     }
     eof(out);
+}
 
+} // namespace
+
+void XlsWriter::write(const ExportTable& table, const ExportOptions& options,
+                      const std::filesystem::path& file) const {
+    checkSheetSize(table, options.AddTitle, kLimits, kFormat);
+    StringTable strings;
+    const std::vector<SheetRow> rows = sheetCells(table, options.AddTitle, strings);
+    ByteWriter out;
+    const std::size_t sheetPositionAt = workbookGlobals(out, strings, options);
+    out.put32(sheetPositionAt, static_cast<std::uint32_t>(out.size()));
+    worksheet(out, table, rows);
     const std::string bytes =
         compoundFile({{u"Workbook", std::move(out.bytes())},
                       {u"\u0005SummaryInformation", summaryInformation(options.KeyGenerator)}});

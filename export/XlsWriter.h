@@ -9,7 +9,6 @@ namespace tidemark::exporting {
 // the generator text as the application name in the document summary.
 class XlsWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "xls"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
 };

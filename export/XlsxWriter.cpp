@@ -1,8 +1,8 @@
 #include "export/XlsxWriter.h"
 
 #include "export/CalendarDays.h"
-#include "export/ExactNumber.h"
 #include "export/ExportFailure.h"
+#include "export/SpreadsheetCells.h"
 #include "export/SpreadsheetDateFormat.h"
 #include "export/StagedFile.h"
 #include "export/TextEncoding.h"
@@ -17,34 +17,24 @@ namespace tidemark::exporting {
 namespace {
 
 const std::string kFormat = "Excel";
-constexpr std::size_t kMaxRows = 1048576;
-constexpr std::size_t kMaxColumns = 16384;
-constexpr std::size_t kMaxCellText = 32767;
+constexpr SheetLimits kLimits{16384, 1048576, 32767, "a cell"};
 
 void check(lxw_error error) {
     if (error != LXW_NO_ERROR)
         failExport(kFormat, lxw_strerror(error));
 }
 
+// The library writes the sheet as it goes, so every cell is checked before the first is written.
 void checkLimits(const ExportTable& table, bool titles) {
-    checkSheetSize(table, titles, kMaxColumns, kMaxRows, kFormat);
+    checkSheetSize(table, titles, kLimits, kFormat);
     for (std::size_t r = 0; r < table.rows.size(); ++r)
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            const ExportValue& value = checkedValue(table, r, c, kFormat);
-            if (const auto* text = std::get_if<std::string>(&value))
+            const ExportValue& value = checkedSheetValue(table, r, c, kFormat);
+            if (const auto* text = std::get_if<std::string>(&value)) {
                 checkNoNul(*text, table.columns[c], r, kFormat);
-            if (const auto* text = std::get_if<std::string>(&value);
-                text && toUtf16(*text).size() > kMaxCellText)
-                failExport(kFormat, "the text of " + cellName(table.columns[c], r) +
-                                        " is longer than the 32767 characters a cell holds");
-            if (const auto* number = std::get_if<std::int64_t>(&value);
-                number && !isExactInDouble(*number))
-                failExport(kFormat, "the number of " + cellName(table.columns[c], r) +
-                                        " has more digits than a number cell holds exactly");
-            if (const auto* date = std::get_if<ExportDate>(&value);
-                date && !hasSpreadsheetSerial(*date))
-                failExport(kFormat, "the date of " + cellName(table.columns[c], r) +
-                                        " lies outside the years 1900 to 9999 a cell holds");
+                checkSheetText(toUtf16(*text).size(), kLimits,
+                               "the text of " + cellName(table.columns[c], r), kFormat);
+            }
         }
 }
 

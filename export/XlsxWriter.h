@@ -8,7 +8,6 @@ namespace tidemark::exporting {
 // wizard's date layout, the columns' widths, the generator text as the workbook's creator.
 class XlsxWriter final : public ExportWriter {
 public:
-    std::string extension() const override { return "xlsx"; }
     void write(const ExportTable& table, const ExportOptions& options,
                const std::filesystem::path& file) const override;
 };

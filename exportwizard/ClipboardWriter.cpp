@@ -2,6 +2,7 @@
 
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
+#include "exportwizard/QtText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,9 +45,7 @@ std::string ClipboardWriter::render(const exporting::ExportTable& table,
 void ClipboardWriter::write(const exporting::ExportTable& table,
                             const exporting::ExportOptions& options,
                             const std::filesystem::path&) const {
-    const std::string text = render(table, options);
-    QGuiApplication::clipboard()->setText(
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QGuiApplication::clipboard()->setText(qtext(render(table, options)));
 }
 
 } // namespace tidemark

@@ -9,7 +9,6 @@ namespace tidemark {
 // move the cells after it. The file name is not used.
 class ClipboardWriter final : public exporting::ExportWriter {
 public:
-    std::string extension() const override { return {}; }
     void write(const exporting::ExportTable& table, const exporting::ExportOptions& options,
                const std::filesystem::path& file) const override;
     static std::string render(const exporting::ExportTable& table,

@@ -1,10 +1,11 @@
 #include "exportwizard/ExportSettingsFile.h"
 
-#include "export/ExportWriters.h"
+#include "exportwizard/ExportFormats.h"
+#include "exportwizard/QtText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/ReadableFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,10 +17,6 @@ namespace {
 using exporting::DateOrder;
 
 const char* const kOrderNames[] = {"MDY", "DMY", "YMD", "YDM", "DYM", "MYD"};
-
-QString text(const std::string& value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 void readText(const QJsonObject& object, const char* key, std::string& target) {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -44,12 +41,12 @@ void readBool(const QJsonObject& object, const char* key, bool& target) {
 
 QByteArray specificationText(const ExportSettings& settings) {
     QJsonObject root;
-    root[QStringLiteral("format")] = text(exporting::formatName(settings.format));
+    root[QStringLiteral("format")] = qtext(formatEntry(settings.format).name);
     QJsonArray columns;
     for (const ExportColumnChoice& choice : settings.columns) {
         QJsonObject column;
-        column[QStringLiteral("field")] = text(choice.column.field);
-        column[QStringLiteral("title")] = text(choice.column.title);
+        column[QStringLiteral("field")] = qtext(choice.column.field);
+        column[QStringLiteral("title")] = qtext(choice.column.title);
         column[QStringLiteral("selected")] = choice.selected;
         columns.append(column);
     }
@@ -57,19 +54,19 @@ QByteArray specificationText(const ExportSettings& settings) {
     const exporting::ExportOptions& o = settings.options;
     const exporting::DataFormats& f = o.Formats;
     root[QStringLiteral("addTitle")] = o.AddTitle;
-    root[QStringLiteral("separator")] = text(o.Separator);
-    root[QStringLiteral("recordSeparator")] = text(o.RecordSeparator);
-    root[QStringLiteral("textQualifier")] = text(o.TextQualifier);
-    root[QStringLiteral("dateSeparator")] = text(std::string(1, f.DateSeparator));
+    root[QStringLiteral("separator")] = qtext(o.Separator);
+    root[QStringLiteral("recordSeparator")] = qtext(o.RecordSeparator);
+    root[QStringLiteral("textQualifier")] = qtext(o.TextQualifier);
+    root[QStringLiteral("dateSeparator")] = qtext(std::string(1, f.DateSeparator));
     root[QStringLiteral("dateOrder")] = QLatin1String(kOrderNames[static_cast<int>(f.Order)]);
-    root[QStringLiteral("timeSeparator")] = text(std::string(1, f.TimeSeparator));
+    root[QStringLiteral("timeSeparator")] = qtext(std::string(1, f.TimeSeparator));
     root[QStringLiteral("fourDigitYear")] = f.FourDigitYear;
     root[QStringLiteral("leadingZerosInDate")] = f.LeadingZerosInDate;
-    root[QStringLiteral("thousandSeparator")] = text(f.ThousandSeparator);
-    root[QStringLiteral("decimalSeparator")] = text(f.DecimalSeparator);
-    root[QStringLiteral("currencyString")] = text(f.CurrencyString);
-    root[QStringLiteral("booleanTrue")] = text(f.BooleanTrue);
-    root[QStringLiteral("booleanFalse")] = text(f.BooleanFalse);
+    root[QStringLiteral("thousandSeparator")] = qtext(f.ThousandSeparator);
+    root[QStringLiteral("decimalSeparator")] = qtext(f.DecimalSeparator);
+    root[QStringLiteral("currencyString")] = qtext(f.CurrencyString);
+    root[QStringLiteral("booleanTrue")] = qtext(f.BooleanTrue);
+    root[QStringLiteral("booleanFalse")] = qtext(f.BooleanFalse);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -83,9 +80,9 @@ ExportSettings readSpecification(const QByteArray& json, const ExportSettings& b
     ExportSettings settings = base;
     std::string format;
     readText(root, "format", format);
-    for (const exporting::ExportFormat candidate : exporting::offeredFormats())
-        if (exporting::formatName(candidate) == format)
-            settings.format = candidate;
+    for (const FormatEntry& candidate : exportFormats())
+        if (candidate.name == format)
+            settings.format = candidate.format;
     for (const QJsonValue value : root.value(QStringLiteral("columns")).toArray()) {
         const QJsonObject column = value.toObject();
         const std::string field = column.value(QStringLiteral("field")).toString().toStdString();
@@ -126,10 +123,11 @@ void saveSpecification(const std::filesystem::path& file, const ExportSettings& 
 }
 
 ExportSettings loadSpecification(const std::filesystem::path& file, const ExportSettings& base) {
-    QFile input(QString::fromStdString(file.string()));
-    if (!input.open(QIODevice::ReadOnly))
-        throw EFileError("Cannot open file " + file.string());
-    return readSpecification(input.readAll(), base, file.string());
+    // A specification is a few KiB of JSON.
+    constexpr std::size_t maxSpecificationSize = 1024 * 1024;
+    const std::string json = readWholeFile(file, maxSpecificationSize);
+    return readSpecification(QByteArray(json.data(), static_cast<qsizetype>(json.size())), base,
+                             file.string());
 }
 
 } // namespace tidemark

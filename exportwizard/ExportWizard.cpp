@@ -3,21 +3,14 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/TDExportTypeUnit.h"
 #include "export/ExportProgress.h"
-#include "export/ExportWriters.h"
-#include "exportwizard/ClipboardWriter.h"
+#include "exportwizard/ExportFormats.h"
 #include "exportwizard/ExportStaging.h"
 #include "exportwizard/ExportWizardDialog.h"
-#include "exportwizard/PdfWriter.h"
+#include "exportwizard/QtText.h"
 #include "platform/Exceptions.h"
 
 #include <memory>
 #include <optional>
-
-// The office and database writers live in the export library when it is built with them.
-#if __has_include("export/BinaryWriters.h")
-#include "export/BinaryWriters.h"
-#define TIDEMARK_EXPORT_BINARY_WRITERS 1
-#endif
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -47,33 +40,9 @@ std::function<void(const QString&)>& openRecorder() {
 
 const QString kCaption = QStringLiteral("Tidemark Export");
 
-QString qtext(const std::string& value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
 } // namespace
 
-void registerExportWriters() {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    exporting::addWriterSource(
-        [](exporting::ExportFormat format) -> std::unique_ptr<exporting::ExportWriter> {
-            if (format == exporting::ExportFormat::Clipboard)
-                return std::make_unique<ClipboardWriter>();
-            if (format == exporting::ExportFormat::PDF)
-                return std::make_unique<PdfWriter>();
-            return nullptr;
-        });
-#ifdef TIDEMARK_EXPORT_BINARY_WRITERS
-    exporting::addWriterSource(&exporting::makeBinaryWriter);
-#endif
-}
-
-ExportWizard::ExportWizard(QWidget* owner) : owner_(owner) {
-    registerExportWriters();
-}
+ExportWizard::ExportWizard(QWidget* owner) : owner_(owner) {}
 
 void ExportWizard::setNextRun(exporting::ExportFormat format, const QString& fileName,
                               bool finish) {
@@ -102,19 +71,15 @@ void ExportWizard::Execute() {
     if (!finished)
         return;
     settings_ = chosen;
-    if (settings_.format != exporting::ExportFormat::Clipboard)
+    if (formatEntry(settings_.format).kind == FormatKind::file)
         fileName_ = file.toStdString();
     writeExport(file);
 }
 
 void ExportWizard::writeExport(const QString& fileName) {
     lastProgress_ = 0;
-    const auto writer = exporting::makeWriter(settings_.format);
-    if (writer == nullptr) {
-        MessageBox::show(owner_, QMessageBox::Warning, kCaption,
-                         qtext(exporting::notAvailableMessage(settings_.format)));
-        return;
-    }
+    const FormatEntry& format = formatEntry(settings_.format);
+    const auto writer = format.makeWriter();
     try {
         exporting::ExportTable table;
         if (dataSet_ != nullptr)
@@ -140,7 +105,7 @@ void ExportWizard::writeExport(const QString& fileName) {
         MessageBox::show(owner_, QMessageBox::Critical, kCaption, QString::fromUtf8(error.what()));
         return;
     }
-    if (settings_.format == exporting::ExportFormat::Clipboard)
+    if (format.kind == FormatKind::clipboard)
         return;
     if (openRecorder())
         openRecorder()(fileName);

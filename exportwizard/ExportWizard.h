@@ -55,10 +55,6 @@ private:
     int lastProgress_ = 0;
 };
 
-// Adds the writers that need Qt (clipboard, PDF) and those of the other export libraries to the
-// export library's writer sources, once.
-void registerExportWriters();
-
 // Shows the export type dialog modally, owned by `owner`, and destroys it again; the choice it
 // was closed with: "Export Labels Only" looked at first, then "Export Links Only", else the HTML
 // form.

@@ -1,15 +1,17 @@
 #include "exportwizard/ExportWizardDialog.h"
 
+#include "dialogs/FileDialog.h"
 #include "dialogs/MessageBox.h"
-#include "export/ExportWriters.h"
+#include "exportwizard/ExportFormats.h"
 #include "exportwizard/ExportSettingsFile.h"
+#include "exportwizard/QtText.h"
 #include "platform/Exceptions.h"
 
-#include <optional>
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -37,54 +39,62 @@ const QString kCaption = QStringLiteral("Tidemark Export");
 const char* const kOrderNames[] = {"Month Day Year", "Day Month Year", "Year Month Day",
                                    "Year Day Month", "Day Year Month", "Month Year Day"};
 
-std::optional<QString>& nextSpecificationFile() {
-    static std::optional<QString> name;
-    return name;
-}
-
-QString qtext(const std::string& value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
-// The format page refuses a format without a writer, and the clipboard needs no file.
+// The clipboard needs no file, so its wizard goes from the format to the options.
 class FormatPage final : public QWizardPage {
 public:
     explicit FormatPage(std::function<ExportFormat()> chosen) : chosen_(std::move(chosen)) {}
-    bool validatePage() override {
-        if (exporting::makeWriter(chosen_()) != nullptr)
-            return true;
-        MessageBox::show(this, QMessageBox::Warning, kCaption,
-                         qtext(exporting::notAvailableMessage(chosen_())));
-        return false;
-    }
     int nextId() const override {
-        return chosen_() == ExportFormat::Clipboard ? ExportWizardDialog::OptionsPageId
-                                                    : ExportWizardDialog::FilePageId;
+        return formatEntry(chosen_()).kind == FormatKind::clipboard
+                   ? ExportWizardDialog::OptionsPageId
+                   : ExportWizardDialog::FilePageId;
     }
 
 private:
     std::function<ExportFormat()> chosen_;
 };
 
+// The file page takes a name without a folder in the folder the wizard started in, and puts the
+// format's extension on it, before the wizard goes on: the file written, the file opened
+// afterwards and the export folder that follows it are then one and the same.
 class FilePage final : public QWizardPage {
 public:
-    FilePage(QLineEdit* edit, std::function<ExportFormat()> chosen)
-        : edit_(edit), chosen_(std::move(chosen)) {}
-    void initializePage() override {
-        edit_->setText(ExportWizardDialog::withExtension(edit_->text(), chosen_()));
-    }
+    FilePage(QLineEdit* edit, std::function<QString(const QString&)> accepted)
+        : edit_(edit), accepted_(std::move(accepted)) {}
+    void initializePage() override { edit_->setText(accepted_(edit_->text())); }
     bool isComplete() const override { return !edit_->text().trimmed().isEmpty(); }
+    bool validatePage() override {
+        edit_->setText(accepted_(edit_->text()));
+        return true;
+    }
 
 private:
     QLineEdit* edit_;
-    std::function<ExportFormat()> chosen_;
+    std::function<QString(const QString&)> accepted_;
+};
+
+// The options page refuses to finish without a column to export.
+class OptionsPage final : public QWizardPage {
+public:
+    explicit OptionsPage(std::function<bool()> hasColumns) : hasColumns_(std::move(hasColumns)) {}
+    bool validatePage() override {
+        if (hasColumns_())
+            return true;
+        MessageBox::show(
+            this, QMessageBox::Warning, kCaption,
+            QStringLiteral("No column is ticked. Tick at least one column to export."));
+        return false;
+    }
+
+private:
+    std::function<bool()> hasColumns_;
 };
 
 } // namespace
 
 ExportWizardDialog::ExportWizardDialog(const ExportSettings& settings, const QString& fileName,
                                        const QString& specificationDir, QWidget* parent)
-    : QWizard(parent), base_(settings), specificationDir_(specificationDir) {
+    : QWizard(parent), base_(settings), specificationDir_(specificationDir),
+      startFolder_(QFileInfo(fileName).absolutePath()) {
     initExportWizardResources();
     setObjectName(QStringLiteral("SMEWizardDlg1"));
     setWindowTitle(kCaption);
@@ -106,8 +116,8 @@ QWizardPage* ExportWizardDialog::makeFormatPage() {
     page->setSubTitle(QStringLiteral("Choose the format of the file to write."));
     formatList_ = new QListWidget(page);
     formatList_->setObjectName(QStringLiteral("FormatList"));
-    for (const ExportFormat format : exporting::offeredFormats())
-        formatList_->addItem(qtext(exporting::formatName(format)));
+    for (const FormatEntry& format : exportFormats())
+        formatList_->addItem(qtext(format.name));
     connect(formatList_, &QListWidget::itemDoubleClicked, this, [this] { next(); });
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(formatList_);
@@ -117,7 +127,8 @@ QWizardPage* ExportWizardDialog::makeFormatPage() {
 QWizardPage* ExportWizardDialog::makeFilePage() {
     fileEdit_ = new QLineEdit;
     fileEdit_->setObjectName(QStringLiteral("FileNameEdit"));
-    auto* page = new FilePage(fileEdit_, [this] { return chosenFormat(); });
+    auto* page =
+        new FilePage(fileEdit_, [this](const QString& name) { return acceptedName(name); });
     page->setObjectName(QStringLiteral("FilePage"));
     page->setTitle(QStringLiteral("File"));
     page->setSubTitle(QStringLiteral("Choose the file to write. A file of that name is replaced."));
@@ -134,7 +145,7 @@ QWizardPage* ExportWizardDialog::makeFilePage() {
 }
 
 QWizardPage* ExportWizardDialog::makeOptionsPage() {
-    auto* page = new QWizardPage;
+    auto* page = new OptionsPage([this] { return !settings().selectedColumns().empty(); });
     page->setObjectName(QStringLiteral("OptionsPage"));
     page->setTitle(QStringLiteral("Options"));
     page->setSubTitle(QStringLiteral("Choose the columns and how values are written."));
@@ -215,9 +226,9 @@ QWizardPage* ExportWizardDialog::makeOptionsPage() {
 }
 
 void ExportWizardDialog::showSettings(const ExportSettings& settings) {
-    const auto& formats = exporting::offeredFormats();
+    const auto formats = exportFormats();
     for (std::size_t i = 0; i < formats.size(); ++i)
-        if (formats[i] == settings.format)
+        if (formats[i].format == settings.format)
             formatList_->setCurrentRow(static_cast<int>(i));
     columnTable_->setRowCount(static_cast<int>(settings.columns.size()));
     for (int r = 0; r < static_cast<int>(settings.columns.size()); ++r) {
@@ -248,9 +259,9 @@ void ExportWizardDialog::showSettings(const ExportSettings& settings) {
 
 ExportFormat ExportWizardDialog::chosenFormat() const {
     const int row = formatList_->currentRow();
-    const auto& formats = exporting::offeredFormats();
+    const auto formats = exportFormats();
     return row >= 0 && row < static_cast<int>(formats.size())
-               ? formats[static_cast<std::size_t>(row)]
+               ? formats[static_cast<std::size_t>(row)].format
                : base_.format;
 }
 
@@ -282,52 +293,61 @@ ExportSettings ExportWizardDialog::settings() const {
 }
 
 QString ExportWizardDialog::fileName() const {
-    return fileEdit_->text().trimmed();
+    return acceptedName(fileEdit_->text());
 }
 
-void ExportWizardDialog::setNextSpecificationFile(const QString& fileName) {
-    nextSpecificationFile() = fileName;
+QString ExportWizardDialog::acceptedName(const QString& typed) const {
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        return name;
+    return withExtension(QDir::cleanPath(QDir(startFolder_).absoluteFilePath(name)),
+                         chosenFormat());
 }
+
+namespace {
+
+// An extension of one of the formats, or the short form of HTML's, that a new format's replaces.
+bool isFormatExtension(const QString& suffix) {
+    const auto same = [&suffix](std::string_view extension) {
+        return !extension.empty() && qtext(extension).compare(suffix, Qt::CaseInsensitive) == 0;
+    };
+    const auto formats = exportFormats();
+    return same("htm") || std::any_of(formats.begin(), formats.end(),
+                                      [&](const FormatEntry& f) { return same(f.extension); });
+}
+
+} // namespace
 
 QString ExportWizardDialog::withExtension(const QString& fileName, ExportFormat format) {
-    const auto writer = exporting::makeWriter(format);
-    if (writer == nullptr || writer->extension().empty() || fileName.isEmpty())
+    const QString extension = qtext(formatEntry(format).extension);
+    if (extension.isEmpty() || fileName.isEmpty())
         return fileName;
-    const QString extension = qtext(writer->extension());
-    const QFileInfo info(fileName);
     QString base = fileName;
-    const QString suffix = info.suffix();
-    if (!suffix.isEmpty()) {
-        bool known = false;
-        for (const ExportFormat other : exporting::offeredFormats())
-            if (const auto otherWriter = exporting::makeWriter(other))
-                known = known ||
-                        qtext(otherWriter->extension()).compare(suffix, Qt::CaseInsensitive) == 0;
-        if (known || suffix.compare(QStringLiteral("htm"), Qt::CaseInsensitive) == 0)
-            base.chop(suffix.size() + 1);
-    }
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (!suffix.isEmpty() && isFormatExtension(suffix))
+        base.chop(suffix.size() + 1);
     return base + QLatin1Char('.') + extension;
 }
 
 void ExportWizardDialog::browseFile() {
-    const QString chosen = QFileDialog::getSaveFileName(
-        this, kCaption, fileEdit_->text(), QString(), nullptr, QFileDialog::DontConfirmOverwrite);
+    const QFileInfo current(acceptedName(fileEdit_->text()));
+    FileDialog::Request request;
+    request.mode = FileDialog::Mode::save;
+    request.title = kCaption;
+    request.folder = current.fileName().isEmpty() ? startFolder_ : current.absolutePath();
+    request.fileName = current.fileName();
+    const QString chosen = FileDialog::show(this, request);
     if (!chosen.isEmpty())
-        fileEdit_->setText(withExtension(chosen, chosenFormat()));
+        fileEdit_->setText(acceptedName(chosen));
 }
 
 namespace {
 
 QString askSpecificationFile(QWidget* parent, const QString& folder, bool save) {
-    if (auto& next = nextSpecificationFile(); next) {
-        const QString name = *next;
-        next.reset();
-        return name;
-    }
     const QString filter =
         QStringLiteral("Export specifications (*.%1)").arg(QLatin1String(kSpecificationExtension));
-    return save ? QFileDialog::getSaveFileName(parent, kCaption, folder, filter)
-                : QFileDialog::getOpenFileName(parent, kCaption, folder, filter);
+    return save ? FileDialog::getSaveFileName(parent, kCaption, folder, filter)
+                : FileDialog::getOpenFileName(parent, kCaption, folder, filter);
 }
 
 } // namespace

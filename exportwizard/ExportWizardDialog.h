@@ -24,15 +24,11 @@ public:
     ExportWizardDialog(const ExportSettings& settings, const QString& fileName,
                        const QString& specificationDir, QWidget* parent = nullptr);
 
-    // The choices on the pages as they stand.
+    // The choices on the pages as they stand; the file name as the file page accepts it.
     ExportSettings settings() const;
     QString fileName() const;
 
-    // Tests: the next specification file dialog answers this name ("" = cancelled) instead of
-    // showing itself.
-    static void setNextSpecificationFile(const QString& fileName);
-
-    // The file name with the extension of `format`'s writer in place of a known one.
+    // The file name with the extension of `format` in place of a known one.
     static QString withExtension(const QString& fileName, exporting::ExportFormat format);
 
 private:
@@ -41,12 +37,15 @@ private:
     QWizardPage* makeOptionsPage();
     void showSettings(const ExportSettings& settings);
     exporting::ExportFormat chosenFormat() const;
+    // `typed` in the start folder when it names no folder, with the chosen format's extension.
+    QString acceptedName(const QString& typed) const;
     void browseFile();
     void saveSpecificationClick();
     void loadSpecificationClick();
 
     ExportSettings base_;
     QString specificationDir_;
+    QString startFolder_;
     QListWidget* formatList_ = nullptr;
     QLineEdit* fileEdit_ = nullptr;
     QTableWidget* columnTable_ = nullptr;

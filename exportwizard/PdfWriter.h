@@ -10,7 +10,6 @@ namespace tidemark {
 // replaces the target only when complete.
 class PdfWriter final : public exporting::ExportWriter {
 public:
-    std::string extension() const override { return "pdf"; }
     void write(const exporting::ExportTable& table, const exporting::ExportOptions& options,
                const std::filesystem::path& file) const override;
 };

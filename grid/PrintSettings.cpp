@@ -1,12 +1,12 @@
 #include "grid/PrintSettings.h"
 
 #include "engine/text/ShortDate.h"
-#include "platform/AtomicFile.h"
-#include "platform/Exceptions.h"
+#include "platform/IniFile.h"
+#include "platform/ReadableFile.h"
 
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <filesystem>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include <QStringList>
@@ -16,43 +16,26 @@ namespace tidemark {
 
 namespace {
 
-const QString kSection = QStringLiteral("PRINTSETTINGS");
+constexpr std::string_view kSection = "PRINTSETTINGS";
 
-using Values = std::map<QString, QString>; // keys upper-cased: INI names ignore case
-
-QString trimmedValue(const QString& raw) {
-    QString value = raw.trimmed();
-    if (value.size() >= 2 &&
-        (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
-        value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
-    return value;
+std::string utf8(const QString& text) {
+    return text.toStdString();
 }
 
-bool isSectionLine(const QString& line, QString* name) {
-    const QString trimmed = line.trimmed();
-    if (!trimmed.startsWith(QLatin1Char('[')) || !trimmed.endsWith(QLatin1Char(']')))
-        return false;
-    *name = trimmed.mid(1, trimmed.size() - 2).trimmed();
-    return true;
+std::filesystem::path fileOf(const QString& path) {
+    return std::filesystem::path(utf8(path));
 }
 
-QStringList readLines(const QString& path, bool mustExist) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    if (!in) {
-        if (mustExist)
-            throw EFileError("Cannot open file \"" + path.toStdString() + "\".");
-        return {};
+// The file as it is, so that its other sections survive a save; a file not there yet is empty,
+// one that is there but cannot be read is not replaced.
+IniFile existingFile(const QString& path) {
+    try {
+        return IniFile(fileOf(path), readWholeFile(fileOf(path), IniFile::maxFileSize));
+    } catch (const EFileReadError& error) {
+        if (!error.missing())
+            throw;
+        return IniFile(fileOf(path), std::string_view());
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    QStringList lines = QString::fromStdString(bytes.str()).split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.pop_back();
-    return lines;
 }
 
 // The largest value of each kind of choice, for reading back what a file holds.
@@ -115,41 +98,38 @@ int fontStyleOf(const PrintFont& font) {
 }
 
 struct Writer {
-    Values& values;
+    IniFile& file;
 
-    void operator()(const char* key, const QString& value) { values[keyOf(key)] = value; }
+    void operator()(const char* key, const QString& value) {
+        file.writeString(kSection, utf8(keyOf(key)), utf8(value));
+    }
     void operator()(const char* key, bool value) { (*this)(key, QString::number(value ? 1 : 0)); }
     void operator()(const char* key, int value) { (*this)(key, QString::number(value)); }
     template <typename Enum>
     requires std::is_enum_v<Enum>
     void operator()(const char* key, Enum value) { (*this)(key, static_cast<int>(value)); }
     void operator()(const char* key, const PrintFont& font) {
-        values[keyOf(key, "FontName")] = font.family;
-        values[keyOf(key, "FontSize")] = QString::number(font.pointSize);
-        values[keyOf(key, "FontStyle")] = QString::number(fontStyleOf(font));
+        file.writeString(kSection, utf8(keyOf(key, "FontName")), utf8(font.family));
+        file.writeString(kSection, utf8(keyOf(key, "FontSize")),
+                         utf8(QString::number(font.pointSize)));
+        file.writeString(kSection, utf8(keyOf(key, "FontStyle")),
+                         utf8(QString::number(fontStyleOf(font))));
     }
 };
 
 // Keeps the value it has when the key is missing or does not read.
 struct Reader {
-    const Values& values;
+    const IniFile& file;
 
-    const QString* find(const QString& key) const {
-        const auto found = values.find(key);
-        return found == values.end() ? nullptr : &found->second;
+    QString text(const QString& key, const QString& otherwise) const {
+        return QString::fromStdString(file.readString(kSection, utf8(key), utf8(otherwise)));
     }
     void number(const QString& key, int& out, int low, int high) const {
-        if (const QString* value = find(key)) {
-            bool ok = false;
-            const int read = value->toInt(&ok);
-            if (ok && read >= low && read <= high)
-                out = read;
-        }
+        const int read = file.readInteger(kSection, utf8(key), out);
+        if (read >= low && read <= high)
+            out = read;
     }
-    void operator()(const char* key, QString& out) const {
-        if (const QString* value = find(keyOf(key)))
-            out = *value;
-    }
+    void operator()(const char* key, QString& out) const { out = text(keyOf(key), out); }
     void operator()(const char* key, bool& out) const {
         int read = out ? 1 : 0;
         number(keyOf(key), read, 0, 1);
@@ -164,14 +144,11 @@ struct Reader {
         out = static_cast<Enum>(read);
     }
     void operator()(const char* key, PrintFont& font) const {
-        if (const QString* family = find(keyOf(key, "FontName")))
-            font.family = *family;
-        if (const QString* size = find(keyOf(key, "FontSize"))) {
-            bool ok = false;
-            const double points = size->toDouble(&ok);
-            if (ok && points >= 1 && points <= 200)
-                font.pointSize = points;
-        }
+        font.family = text(keyOf(key, "FontName"), font.family);
+        bool ok = false;
+        const double points = text(keyOf(key, "FontSize"), QString()).toDouble(&ok);
+        if (ok && points >= 1 && points <= 200)
+            font.pointSize = points;
         int style = fontStyleOf(font);
         number(keyOf(key, "FontStyle"), style, 0, 3);
         font.bold = style & 1;
@@ -214,56 +191,29 @@ QString PrintSettings::timeText() const {
 }
 
 void savePrintSettings(const PrintSettings& s, const QString& path) {
-    Values values;
-    forEachSetting(s, Writer{values});
+    IniFile file = existingFile(path);
+    // The section is written whole: keys of an older, longer title do not linger.
+    file.eraseSection(kSection);
+    forEachSetting(s, Writer{file});
     const QStringList titleLines = s.title.split(QLatin1Char('\n'));
-    values[keyOf("TitleLines")] = QString::number(titleLines.size());
+    file.writeInteger(kSection, utf8(keyOf("TitleLines")), static_cast<int>(titleLines.size()));
     for (int line = 0; line < titleLines.size(); ++line)
-        values[keyOf("Title") + QString::number(line + 1)] = titleLines[line];
-
-    // Other sections of the file the user picked stay as they were.
-    QString text;
-    QString section;
-    for (const QString& line : readLines(path, false)) {
-        QString name;
-        if (isSectionLine(line, &name))
-            section = name;
-        if (section.compare(kSection, Qt::CaseInsensitive) != 0)
-            text += line + QStringLiteral("\r\n");
-    }
-    text += QLatin1Char('[') + kSection + QStringLiteral("]\r\n");
-    for (const auto& [key, value] : values)
-        text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
-    writeFileAtomically(path.toStdString(), text.toStdString());
+        file.writeString(kSection, utf8(keyOf("Title") + QString::number(line + 1)),
+                         utf8(titleLines[line]));
+    file.updateFile();
 }
 
 PrintSettings loadPrintSettings(const QString& path, const PrintSettings& base) {
-    Values values;
-    QString section;
-    for (const QString& line : readLines(path, true)) {
-        QString name;
-        if (isSectionLine(line, &name)) {
-            section = name;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (section.compare(kSection, Qt::CaseInsensitive) != 0 || equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed().toUpper();
-        if (!values.count(key)) // the first of a repeated name counts, as in Windows
-            values[key] = trimmedValue(line.mid(equals + 1));
-    }
+    const IniFile file(fileOf(path), readWholeFile(fileOf(path), IniFile::maxFileSize));
     PrintSettings s = base;
-    const Reader reader{values};
+    const Reader reader{file};
     forEachSetting(s, reader);
     int titleLines = -1;
     reader.number(keyOf("TitleLines"), titleLines, 0, 100);
     if (titleLines >= 0) {
         QStringList lines;
-        for (int line = 1; line <= titleLines; ++line) {
-            const QString* text = reader.find(keyOf("Title") + QString::number(line));
-            lines << (text != nullptr ? *text : QString());
-        }
+        for (int line = 1; line <= titleLines; ++line)
+            lines << reader.text(keyOf("Title") + QString::number(line), QString());
         s.title = lines.join(QLatin1Char('\n'));
     }
     return s;

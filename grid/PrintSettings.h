@@ -86,11 +86,13 @@ struct PrintSettings {
     QString timeText() const;
 };
 
-// Writes every setting to section "PRINTSETTINGS" of the INI file at `path`, replacing the file
-// as a whole; raises tidemark::EFileError with a message naming the file when it cannot.
+// Writes every setting to section "PRINTSETTINGS" of the INI file at `path`, keeping its other
+// sections and replacing the file as a whole; raises a tidemark::Exception naming the file when
+// it cannot be read or written. Every value reads back as written, blanks and quotes included.
 void savePrintSettings(const PrintSettings& settings, const QString& path);
 // The settings of section "PRINTSETTINGS" of the INI file at `path`; a value that is missing or
-// unreadable keeps the one in `base`. Raises tidemark::EFileError when the file cannot be read.
+// unreadable keeps the one in `base`. Raises tidemark::EFileError naming the file when it cannot
+// be read (missing, not a regular file, larger than a settings file can be).
 PrintSettings loadPrintSettings(const QString& path, const PrintSettings& base);
 
 } // namespace tidemark

@@ -27,7 +27,13 @@ FileLocations settleFileLocations(const std::string& currentDirectory,
     locations.ExeFolder = registry.ReadString("ExeFolder");
     locations.Cfg = registry.ReadString("Cfg");
     locations.TDExportFolder = registry.ReadString("TDExportFolder");
-    settle(registry, "ExeFolder", locations.ExeFolder, [&] { return currentDirectory + "/"; });
+    settle(registry, "ExeFolder", locations.ExeFolder, [&] {
+        // A folder that cannot be named (deleted while we were started from it) must not become
+        // "/", the program folder of every user of the machine.
+        if (currentDirectory.empty())
+            throw EFileError(unreadableStartFolder);
+        return currentDirectory + "/";
+    });
     settle(registry, "DataFolder", locations.DataFolder,
            [&] { return locations.ExeFolder + "Data/"; });
     settle(registry, "Cfg", locations.Cfg, [&] { return locations.ExeFolder + "Cfg/"; });

@@ -21,7 +21,13 @@ struct FileLocations {
 // a time: ExeFolder = `currentDirectory` and "/", DataFolder = ExeFolder and "Data/", Cfg =
 // ExeFolder and "Cfg/", TDExportFolder = `documentsFolder()` (asked only when needed). A key that
 // cannot be opened reads as empty, so its first write fails. Raises ERegistryException "Invalid
-// data type for '<name>'" or "Failed to set data for '<name>'".
+// data type for '<name>'" or "Failed to set data for '<name>'". An empty `currentDirectory` is one
+// that could not be read: when ExeFolder needs it, nothing is written and EFileError
+// (unreadableStartFolder) ends the start.
+inline constexpr char unreadableStartFolder[] =
+    "Tidemark cannot read the folder it was started from (it may have been deleted), so it cannot "
+    "set up its program folder. Start Tidemark from an existing folder.";
+
 FileLocations settleFileLocations(const std::string& currentDirectory,
                                   const std::function<std::string()>& documentsFolder);
 

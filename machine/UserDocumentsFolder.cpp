@@ -1,12 +1,16 @@
 #include "machine/UserDocumentsFolder.h"
 
+#include "platform/ReadableFile.h"
+
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace tidemark {
 
 namespace {
+
+// The file holds a handful of "XDG_..._DIR" lines.
+constexpr std::size_t maxUserDirsFileSize = 1024 * 1024;
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -59,12 +63,12 @@ std::string GetSpecialFolder(int csidl) {
             return {};
         config = home + "/.config";
     }
-    std::ifstream file(config + "/user-dirs.dirs");
-    if (!file)
-        return {};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return documentsFolderFromUserDirs(text.str(), home);
+    try {
+        return documentsFolderFromUserDirs(
+            readWholeFile(config + "/user-dirs.dirs", maxUserDirsFileSize), home);
+    } catch (const EFileReadError&) {
+        return {}; // as when the user has no such file
+    }
 }
 
 } // namespace tidemark

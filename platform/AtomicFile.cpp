@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/CreateFailure.h"
 #include "platform/Exceptions.h"
 #include "platform/Temporaries.h"
 
@@ -19,8 +20,10 @@ namespace {
 
 [[noreturn]] void failWrite(const std::filesystem::path& path, EAtomicWriteError::Step step,
                             int error) {
-    throw EAtomicWriteError(step, error,
-                            "Cannot write file '" + path.string() + "': " + std::strerror(error));
+    const std::string reason = step == EAtomicWriteError::Step::create
+                                   ? createFailureReason(path, error)
+                                   : std::string(std::strerror(error));
+    throw EAtomicWriteError(step, error, "Cannot write file '" + path.string() + "': " + reason);
 }
 
 bool writeAll(int fd, std::string_view bytes) {

@@ -1,12 +1,11 @@
 #include "platform/IniFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ReadableFile.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -79,23 +78,31 @@ std::optional<long long> wholeNumber(std::string_view digits, int base) {
 } // namespace
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
-    if (in) {
-        const std::string text((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines_.push_back(std::move(line));
-            start = end + 1;
-        }
+    try {
+        split(readWholeFile(path_, maxFileSize));
+    } catch (const EFileReadError&) {
+        // As the profile reader does with a file it cannot open.
     }
     index();
+}
+
+IniFile::IniFile(std::filesystem::path path, std::string_view text) : path_(std::move(path)) {
+    split(text);
+    index();
+}
+
+void IniFile::split(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string line(text.substr(start, end - start));
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines_.push_back(std::move(line));
+        start = end + 1;
+    }
 }
 
 void IniFile::index() {
@@ -197,6 +204,20 @@ bool IniFile::deleteKey(std::string_view section, std::string_view key) {
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(found->second));
     index();
     return true;
+}
+
+void IniFile::eraseSection(std::string_view section) {
+    const std::string name = lowered(section);
+    std::vector<std::string> kept;
+    bool inside = false;
+    for (std::string& line : lines_) {
+        if (const auto header = sectionName(line))
+            inside = lowered(*header) == name;
+        if (!inside)
+            kept.push_back(std::move(line));
+    }
+    lines_ = std::move(kept);
+    index();
 }
 
 std::string IniFile::text() const {

@@ -25,9 +25,15 @@ public:
 class IniFile final {
 public:
     static constexpr std::size_t maxValueLength = 2047;
+    // Settings files hold a few values of at most 2047 characters each; anything much larger is
+    // not one, and is not read.
+    static constexpr std::size_t maxFileSize = 4 * 1024 * 1024;
 
-    // Reads the file now; a missing or unreadable file reads as an empty one.
+    // Reads the file now; a missing or unreadable file (a folder, a FIFO, a device, one larger
+    // than maxFileSize) reads as an empty one.
     explicit IniFile(std::filesystem::path path);
+    // The file at `path` with the lines of `text`, read by the caller.
+    IniFile(std::filesystem::path path, std::string_view text);
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -46,6 +52,8 @@ public:
     void writeInteger(std::string_view section, std::string_view key, int value);
     // Removes the key's line; returns whether there was one.
     bool deleteKey(std::string_view section, std::string_view key);
+    // Removes every section of that name with all its lines.
+    void eraseSection(std::string_view section);
 
     // Replaces the file with its lines and every write so far. Raises EIniFileException
     // "Unable to write to " + path when it cannot; the old file then stays as it was.
@@ -55,6 +63,7 @@ public:
     std::string text() const;
 
 private:
+    void split(std::string_view text);
     void index();
     std::size_t sectionEnd(std::size_t headerLine) const;
 

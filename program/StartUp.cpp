@@ -14,21 +14,17 @@
 
 namespace tidemark {
 
-namespace {
-
-std::string currentDirectory() {
+std::string startFolder() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::current_path(error);
     return error ? std::string() : path.string();
 }
 
-} // namespace
-
 int runTidemark(int argc, char** argv) {
     const SingleInstance mutex;
     if (mutex.alreadyRunning())
         return 0;
-    const std::string startDirectory = currentDirectory();
+    const std::string startDirectory = startFolder();
     // The program takes no arguments, and neither does Qt on its behalf: it sees only the
     // program's name, so options such as -reverse or -platform change nothing.
     static char fallbackName[] = "tidemark";
@@ -38,6 +34,8 @@ int runTidemark(int argc, char** argv) {
     // The Date cells and the export's date reading follow the user's own short date format.
     setShortDateFormat(localeShortDateFormat(QLocale::system()));
     runShowingErrors([&] {
+        if (!mutex.problem().empty())
+            showExceptionMessage(mutex.problem());
         auto form = std::make_unique<TTidemarkForm>(startDirectory);
         TidemarkForm = form.get();
         if (!form->startUpAccepted())

@@ -6,7 +6,7 @@ TIDEMARK_PACKAGES=(
   libsqlite3-dev libsodium-dev libzip-dev zip nlohmann-json3-dev libpsl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
   clang clang-format libclang-rt-14-dev
-  python3 python3-pyftpdlib dbus-daemon
+  python3 python3-pyftpdlib dbus-daemon strace
   libxlsxwriter-dev libshp-dev pxlib-dev libreadstat-dev readstat
   python3-openpyxl python3-xlrd python3-docx python3-dbfread python3-ldap
   libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils file

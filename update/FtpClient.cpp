@@ -72,6 +72,10 @@ private:
 
 } // namespace
 
+EDownloadTooLarge::EDownloadTooLarge(const std::string& remoteName, std::uint64_t maxBytes)
+    : Exception("The server sent more than " + std::to_string(maxBytes) + " bytes for \"" +
+                remoteName + "\"; the download was stopped.") {}
+
 FtpClient::~FtpClient() {
     dropConnection();
 }
@@ -123,7 +127,8 @@ FtpListing FtpClient::list(const std::string& specifier) {
     return parseListing(data);
 }
 
-void FtpClient::get(const std::string& remoteName, const std::string& localPath) {
+void FtpClient::get(const std::string& remoteName, const std::string& localPath,
+                    std::uint64_t maxBytes) {
     // Overwriting and resuming are both allowed; a file that is already there could only be
     // resumed, and a fresh download must not be appended to an old file.
     requireConnected();
@@ -131,8 +136,14 @@ void FtpClient::get(const std::string& remoteName, const std::string& localPath)
     if (std::filesystem::exists(localPath, ignored) && canResume())
         throw Exception("Destination file already exists.");
     LocalFile file(localPath);
-    transfer("RETR " + remoteName, canResume(),
-             [&file](std::string_view bytes) { file.write(bytes); });
+    std::uint64_t written = 0;
+    transfer("RETR " + remoteName, canResume(), [&](std::string_view bytes) {
+        // Checked before the bytes reach the disk, so the file never holds more than the bound.
+        if (bytes.size() > maxBytes - written)
+            throw EDownloadTooLarge(remoteName, maxBytes);
+        file.write(bytes);
+        written += bytes.size();
+    });
     file.close();
 }
 

@@ -30,7 +30,8 @@ public:
     void changeDir(const std::string& path) override;
     int size(const std::string& fileName) override;
     FtpListing list(const std::string& specifier) override;
-    void get(const std::string& remoteName, const std::string& localPath) override;
+    void get(const std::string& remoteName, const std::string& localPath,
+             std::uint64_t maxBytes) override;
     bool connected() const override;
     void quit() override;
 

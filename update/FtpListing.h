@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,10 @@ struct FtpListing {
 std::vector<std::string> splitListingLines(std::string_view data);
 
 FtpListing parseListing(std::string_view data);
+
+// The file size that a listing entry states, in the Unix style (the number in front of the
+// month of the date) or the MS-DOS style (the number after the date and time); none when the
+// entry is in neither style or names a directory.
+std::optional<std::uint64_t> listedFileSize(std::string_view entry);
 
 } // namespace tidemark::update

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/Exceptions.h"
 #include "update/FtpListing.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -9,6 +11,13 @@ namespace tidemark::update {
 
 enum class TransferType { ASCII, Binary };
 enum class WorkMode { Read, Write };
+
+// A download stopped because the server sent more than it was allowed to: more than the file's
+// announced size, or more than any download may hold.
+class EDownloadTooLarge final : public Exception {
+public:
+    EDownloadTooLarge(const std::string& remoteName, std::uint64_t maxBytes);
+};
 
 // What a session is set up with before it connects.
 struct FtpSettings {
@@ -42,8 +51,11 @@ public:
     virtual int size(const std::string& fileName) = 0;
     // The detailed listing of `specifier`.
     virtual FtpListing list(const std::string& specifier) = 0;
-    // Writes the server's file into `localPath`, replacing what was there.
-    virtual void get(const std::string& remoteName, const std::string& localPath) = 0;
+    // Writes the server's file into `localPath`, replacing what was there. Once the server sends
+    // more than `maxBytes`, stops and raises EDownloadTooLarge; the local file then holds no more
+    // than `maxBytes` bytes.
+    virtual void get(const std::string& remoteName, const std::string& localPath,
+                     std::uint64_t maxBytes) = 0;
     virtual bool connected() const = 0;
     // Sends QUIT without waiting for the answer and closes the connection.
     virtual void quit() = 0;

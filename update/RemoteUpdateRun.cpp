@@ -5,6 +5,7 @@
 #include "update/TableArchiveExtractor.h"
 #include "update/UpdateProgress.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -32,7 +33,7 @@ constexpr const char* listedArchive = "SE3DAT.ZIP";
 
 RemoteUpdateRun::RemoteUpdateRun(UpdateWindow& window, FtpSession& ftp, db::TableDef scriptTable)
     : window_(window), IdFTP1(ftp), scriptTable_(std::move(scriptTable)),
-      memberSizeLimit_(maxExtractedMemberSize) {
+      memberSizeLimit_(maxExtractedMemberSize), downloadSizeLimit_(maxExtractedMemberSize) {
     IdFTP1.setOnWork([this](WorkMode mode, long long count) { IdFTP1Work(mode, count); });
 }
 
@@ -92,6 +93,7 @@ void RemoteUpdateRun::readNetworkSettings(Registry& registry) {
     settings.transferType =
         registry.ReadString("FTPTrsfrType") == "0" ? TransferType::ASCII : TransferType::Binary;
     settings.readTimeoutMs = StrToInt(registry.ReadString("FTPReadTimeout"));
+    asciiTransfers_ = settings.transferType == TransferType::ASCII;
     IdFTP1.configure(settings);
 }
 
@@ -114,33 +116,42 @@ void RemoteUpdateRun::update(Registry& registry) {
             addMemoLine("Scripts current");
             return;
         }
-        downloadArchives();
+        downloadArchives(listing.firstEntry());
         installTables(listing.firstEntry());
     } catch (const std::exception& error) {
         reportFailure(error.what());
     }
 }
 
-void RemoteUpdateRun::downloadArchives() {
+void RemoteUpdateRun::downloadArchives(const std::string& entry) {
     for (const TableArchive& table : tableArchives) {
         std::error_code ignored;
         std::filesystem::remove(inDataFolder(table.archive), ignored);
     }
     TransferSize = IdFTP1.size(tableArchives[0].archive);
     addMemoLine(tableArchives[0].status);
-    download(tableArchives[0].archive);
+    download(tableArchives[0].archive, listedFileSize(entry));
     window_.setProgress(0);
     addMemoLine(tableArchives[1].status);
     TransferSize = IdFTP1.size(tableArchives[1].archive);
-    download(tableArchives[1].archive);
+    download(tableArchives[1].archive, std::nullopt);
     window_.setProgress(0);
     addMemoLine(tableArchives[2].status);
     TransferSize = IdFTP1.size(tableArchives[2].archive);
-    download(tableArchives[2].archive);
+    download(tableArchives[2].archive, std::nullopt);
 }
 
-void RemoteUpdateRun::download(const char* archive) {
-    IdFTP1.get(archive, inDataFolder(archive));
+// A server that streams without end would otherwise fill the disk; one that sends more than it
+// announced sends something other than the archive listed.
+void RemoteUpdateRun::download(const char* archive, std::optional<std::uint64_t> listedSize) {
+    std::uint64_t bound = downloadSizeLimit_;
+    if (!asciiTransfers_) {
+        if (TransferSize >= 0)
+            bound = std::min(bound, static_cast<std::uint64_t>(TransferSize));
+        if (listedSize)
+            bound = std::min(bound, *listedSize);
+    }
+    IdFTP1.get(archive, inDataFolder(archive), bound);
 }
 
 // The marker is stored only once the three table files are in place: stored earlier, a failed

@@ -6,6 +6,7 @@
 #include "update/UpdateWindow.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tidemark::update {
@@ -37,6 +38,10 @@ public:
 
     // The most bytes one table file may unpack to (maxExtractedMemberSize unless changed).
     void setMemberSizeLimit(std::uint64_t limit) { memberSizeLimit_ = limit; }
+    // The most bytes one archive's download may bring, whatever the server announces
+    // (maxExtractedMemberSize unless changed). A download also stops past the size that the
+    // listing or SIZE announced for it.
+    void setDownloadSizeLimit(std::uint64_t limit) { downloadSizeLimit_ = limit; }
 
     // The run. An error in reading the settings or in quitting leaves it (for the application's
     // exception display) after the window's buttons and cursor have been restored.
@@ -63,8 +68,8 @@ private:
     void readFolders(Registry& registry);
     void readNetworkSettings(Registry& registry);
     void update(Registry& registry);
-    void downloadArchives();
-    void download(const char* archive);
+    void downloadArchives(const std::string& entry);
+    void download(const char* archive, std::optional<std::uint64_t> listedSize);
     void installTables(const std::string& entry);
     void checkExtractedTable(const std::string& folder) const;
     void reportFailure(const std::string& message);
@@ -81,6 +86,9 @@ private:
     std::string ExeFolder;
     db::TableDef scriptTable_;
     std::uint64_t memberSizeLimit_;
+    std::uint64_t downloadSizeLimit_;
+    // With line ends converted on the way, a file's stored size says nothing of the bytes sent.
+    bool asciiTransfers_ = false;
 };
 
 } // namespace tidemark::update

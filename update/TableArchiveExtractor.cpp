@@ -1,5 +1,6 @@
 #include "TableArchiveExtractor.h"
 
+#include "platform/FileSetInstall.h"
 #include "platform/Temporaries.h"
 
 #include <cerrno>
@@ -136,19 +137,12 @@ void copyMember(zip_t* archive, const zip_stat_t& stat, const ArchiveMember& mem
         throw EExtractError(failureText(member, "the file in the archive is damaged"));
 }
 
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 void extractTogether(const std::vector<ArchiveMember>& members, const std::string& folder,
                      const ExtractOptions& options) {
     const fs::path destination = folder.empty() ? fs::path(".") : fs::path(folder);
+    completeInterruptedInstall(destination);
     removeStaleTemporaries(destination, stagingPrefix);
     std::unique_ptr<TemporaryFolder> staging;
     try {
@@ -165,12 +159,14 @@ void extractTogether(const std::vector<ArchiveMember>& members, const std::strin
     }
     if (options.check)
         options.check(staging->path());
-    for (const ArchiveMember& member : members) {
-        const fs::path target = destination / member.memberName;
-        if (::rename((staging->path() / member.memberName).c_str(), target.c_str()) != 0)
-            throw EExtractError("Cannot replace " + target.string() + ": " + std::strerror(errno));
+    std::vector<std::string> names;
+    for (const ArchiveMember& member : members)
+        names.push_back(member.memberName);
+    try {
+        installFileSet(staging->path(), destination, names);
+    } catch (const EFileError& error) {
+        throw EExtractError(error.message());
     }
-    syncFolder(destination);
 }
 
 } // namespace tidemark::update

@@ -41,7 +41,9 @@ struct ExtractOptions {
 // `options.check`); only when all of them passed are they moved over the destination files. On any
 // failure it raises EExtractError and every destination file stays as it was, so a bad archive
 // never leaves a table of mixed versions; nothing extracted is left behind, also after a crash
-// (the next extraction into the folder clears it).
+// (the next extraction into the folder clears it). The files replace their destinations as one
+// set (see installFileSet): a crash while they move leaves an install that the next opener of the
+// table, or the next extraction, completes.
 void extractTogether(const std::vector<ArchiveMember>& members, const std::string& folder,
                      const ExtractOptions& options = {});
 

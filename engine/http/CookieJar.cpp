@@ -111,10 +111,21 @@ Attributes parseAttributes(std::string_view rest, Clock::time_point now) {
     return attributes;
 }
 
+// What a cookie for `domain` counts against: the name registered under a public suffix
+// ("example.co.uk" for "www.example.co.uk"), as one party owns everything below it.
+std::string siteOf(const std::string& domain) {
+    if (isIpAddress(domain))
+        return domain;
+    const std::optional<std::string> registered = registrableDomain(domain);
+    return registered ? *registered : domain;
+}
+
 } // namespace
 
 void CookieJar::store(std::string_view headerValue, std::string_view host, std::string_view path,
                       Clock::time_point now) {
+    if (headerValue.size() > kMaxCookieBytes)
+        return;
     const std::size_t semicolon = headerValue.find(';');
     const std::string_view pair = headerValue.substr(0, semicolon);
     const std::size_t equals = pair.find('=');
@@ -151,6 +162,9 @@ void CookieJar::store(std::string_view headerValue, std::string_view host, std::
     cookie.secure = attributes.secure;
     cookie.expires = attributes.maxAge ? attributes.maxAge : attributes.expires;
     cookie.created = nextCreated_++;
+    cookie.site = siteOf(cookie.domain);
+    cookie.lastUsed = ++useClock_;
+    const std::string site = cookie.site;
 
     const auto same = std::find_if(cookies_.begin(), cookies_.end(), [&](const Cookie& stored) {
         return stored.name == cookie.name && stored.domain == cookie.domain &&
@@ -162,15 +176,44 @@ void CookieJar::store(std::string_view headerValue, std::string_view host, std::
     } else {
         cookies_.push_back(std::move(cookie));
     }
+    keepWithinLimits(site, now);
+}
+
+void CookieJar::dropExpired(Clock::time_point now) {
+    std::erase_if(cookies_,
+                  [&](const Cookie& cookie) { return cookie.expires && *cookie.expires <= now; });
+}
+
+void CookieJar::keepWithinLimits(const std::string& site, Clock::time_point now) {
+    const auto siteCount = [&] {
+        return static_cast<std::size_t>(std::count_if(
+            cookies_.begin(), cookies_.end(), [&](const Cookie& c) { return c.site == site; }));
+    };
+    if (siteCount() <= kMaxCookiesPerSite && cookies_.size() <= kMaxCookies)
+        return;
+    dropExpired(now);
+    while (siteCount() > kMaxCookiesPerSite)
+        dropLeastRecentlyUsed(&site);
+    while (cookies_.size() > kMaxCookies)
+        dropLeastRecentlyUsed(nullptr);
+}
+
+void CookieJar::dropLeastRecentlyUsed(const std::string* site) {
+    auto oldest = cookies_.end();
+    for (auto it = cookies_.begin(); it != cookies_.end(); ++it)
+        if ((site == nullptr || it->site == *site) &&
+            (oldest == cookies_.end() || it->lastUsed < oldest->lastUsed))
+            oldest = it;
+    if (oldest != cookies_.end())
+        cookies_.erase(oldest);
 }
 
 std::string CookieJar::headerFor(std::string_view host, std::string_view path,
                                  Clock::time_point now) {
-    std::erase_if(cookies_,
-                  [&](const Cookie& cookie) { return cookie.expires && *cookie.expires <= now; });
+    dropExpired(now);
     const std::string requestHost = text::lowerCased(host);
-    std::vector<const Cookie*> applying;
-    for (const Cookie& cookie : cookies_) {
+    std::vector<Cookie*> applying;
+    for (Cookie& cookie : cookies_) {
         const bool hostFits = cookie.hostOnly ? requestHost == cookie.domain
                                               : domainMatches(requestHost, cookie.domain);
         if (hostFits && !cookie.secure && pathMatches(path, cookie.path))
@@ -181,8 +224,10 @@ std::string CookieJar::headerFor(std::string_view host, std::string_view path,
             return a->path.size() > b->path.size();
         return a->created < b->created;
     });
+    const std::uint64_t used = ++useClock_;
     std::string header;
-    for (const Cookie* cookie : applying) {
+    for (Cookie* cookie : applying) {
+        cookie->lastUsed = used;
         if (!header.empty())
             header += "; ";
         header += cookie->name + "=" + cookie->value;

@@ -126,12 +126,17 @@ ResponseHead HttpClient::exchange(const Url& url, int port) {
     if (connection_ && (!reader_->bufferEmpty() || reader_->drainedAndClosed()))
         disconnect();
 
-    previous_ = url;
     const std::string cookies =
         settings_.allowCookies
             ? cookies_.headerFor(url.host, url.folder + url.document, CookieJar::Clock::now())
             : std::string();
     const std::string request = buildGetRequest(url, port, settings_, cookies);
+    // The bound the client holds every answer's head to holds for its own requests too: a server
+    // must not be able to make it send without limit, through cookies or a scraped link.
+    if (request.size() > kMaxHeadBytes)
+        throw ERequestTooLarge("Request header larger than " +
+                               std::to_string(kMaxHeadBytes / 1024) + " KiB.");
+    previous_ = url;
 
     const bool reused = connection_ != nullptr;
     if (!reused)
@@ -180,8 +185,8 @@ std::string HttpClient::readSuccessBody(const ResponseHead& head) {
     if (reader_->drainedAndClosed())
         throw EUndefinedSituation();
     std::string body;
-    const bool endedWithClose = readBody(*reader_, head, body);
-    finishAnswer(head, endedWithClose);
+    const bool connectionSpent = readBody(*reader_, head, body);
+    finishAnswer(head, connectionSpent);
     return body;
 }
 
@@ -199,13 +204,16 @@ void HttpClient::failWithStatus(const ResponseHead& head) {
 void HttpClient::discardBody(const ResponseHead& head, int timeoutMs) {
     reader_->setTimeout(timeoutMs);
     try {
-        const bool endedWithClose = skipBody(*reader_, head);
+        const bool connectionSpent = skipBody(*reader_, head);
         reader_->setTimeout(settings_.readTimeout);
-        finishAnswer(head, endedWithClose);
+        finishAnswer(head, connectionSpent);
     } catch (const EAnswerTooLarge&) {
         disconnect();
         throw;
     } catch (const EInvalidContentLength&) {
+        disconnect();
+        throw;
+    } catch (const EInvalidChunkSize&) {
         disconnect();
         throw;
     } catch (const net::EWaitAbandoned&) {
@@ -218,8 +226,8 @@ void HttpClient::discardBody(const ResponseHead& head, int timeoutMs) {
     }
 }
 
-void HttpClient::finishAnswer(const ResponseHead& head, bool endedWithClose) {
-    if (endedWithClose || !allowsKeepAlive(head, settings_.protocolVersion))
+void HttpClient::finishAnswer(const ResponseHead& head, bool connectionSpent) {
+    if (connectionSpent || !allowsKeepAlive(head, settings_.protocolVersion))
         disconnect();
 }
 

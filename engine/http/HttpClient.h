@@ -37,9 +37,10 @@ public:
     // Closed Gracefully.", "Max line length exceeded.", the status line of an error answer (as
     // EHttpProtocolError), "Undefined situation", "IOHandler value is not valid", an answer past
     // the client's bounds (EAnswerTooLarge), a Content-Length that is no number
-    // (EInvalidContentLength), a redirect to another scheme (EUnsupportedRedirect), and
-    // EWaitAbandoned once the thread's wait deadline has passed. Every failure but an error
-    // status closes the connection.
+    // (EInvalidContentLength), a chunk size that is no hexadecimal number (EInvalidChunkSize), a
+    // request head past kMaxHeadBytes (ERequestTooLarge), a redirect to another scheme
+    // (EUnsupportedRedirect), and EWaitAbandoned once the thread's wait deadline has passed. Every
+    // failure but an error status closes the connection.
     std::string Get(const std::string& url);
 
     // The request most recently sent (its port filled in); none before the first.
@@ -62,8 +63,9 @@ private:
     // off only closes the connection; one past the bounds, or of unknown length, closes it and
     // raises.
     void discardBody(const ResponseHead& head, int timeoutMs);
-    // Closes the connection unless the answer allows the next request on it.
-    void finishAnswer(const ResponseHead& head, bool endedWithClose);
+    // Closes the connection when the body spent it (it ended with the close, or where it ends is
+    // not certain), or when the answer does not allow the next request on it.
+    void finishAnswer(const ResponseHead& head, bool connectionSpent);
     void storeCookies(const ResponseHead& head, const Url& url);
 
     HttpSettings settings_;

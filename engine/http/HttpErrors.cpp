@@ -19,6 +19,9 @@ std::string quotedExcerpt(const std::string& text) {
 EInvalidContentLength::EInvalidContentLength(const std::string& value)
     : Exception("Invalid Content-Length " + quotedExcerpt(value) + ".") {}
 
+EInvalidChunkSize::EInvalidChunkSize(const std::string& line)
+    : Exception("Invalid chunk size " + quotedExcerpt(line) + ".") {}
+
 EUnsupportedRedirect::EUnsupportedRedirect(const std::string& scheme)
     : Exception("Redirect to unsupported scheme " + quotedExcerpt(scheme) + ".") {}
 

@@ -31,11 +31,25 @@ public:
     using Exception::Exception;
 };
 
+// A request whose head would pass the bound the client holds answers' heads to (a page URL or
+// cookies that long): it is not sent.
+class ERequestTooLarge final : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A Content-Length header that is not a decimal number, or one too large for any number: where the
 // body ends cannot be known.
 class EInvalidContentLength final : public Exception {
 public:
     explicit EInvalidContentLength(const std::string& value);
+};
+
+// A chunk whose size line does not start with hexadecimal digits, or whose size is too large for
+// any number: where the body ends cannot be known.
+class EInvalidChunkSize final : public Exception {
+public:
+    explicit EInvalidChunkSize(const std::string& line);
 };
 
 // A redirect to a scheme the client does not speak (the client speaks only HTTP).

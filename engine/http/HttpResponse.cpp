@@ -3,23 +3,15 @@
 #include "engine/http/HeaderText.h"
 #include "engine/http/HttpErrors.h"
 #include "engine/text/Text.h"
-#include "platform/Conversion.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace tidemark::http {
 
 namespace {
-
-int intOrDefault(std::string_view text, int fallback) {
-    try {
-        return StrToInt(text);
-    } catch (const EConvertError&) {
-        return fallback;
-    }
-}
 
 void addHeaderLine(ResponseHead& head, std::string_view line) {
     if (line.front() == ' ' || line.front() == '\t') {
@@ -76,10 +68,17 @@ ResponseHead readOneHead(HeadLines& lines) {
 }
 
 // The size on a chunk's leading line: the text up to the first blank (or the ";" of a chunk
-// extension), hexadecimal; 0 when it is no number.
-int chunkSize(std::string_view line) {
-    const std::string_view digits = line.substr(0, line.find_first_of(" ;"));
-    return intOrDefault("$" + std::string(digits), 0);
+// extension), hexadecimal digits within 64 bits. Anything else leaves the end of the body unknown,
+// and bytes read on from there could be taken for the next answer.
+std::uint64_t chunkSize(const std::string& line) {
+    const std::string_view digits = std::string_view(line).substr(0, line.find_first_of(" \t;"));
+    std::uint64_t size = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), size, 16);
+    // from_chars takes neither a sign nor "0x" for an unsigned base-16 number: digits alone.
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        throw EInvalidChunkSize(line);
+    return size;
 }
 
 // One body on its way in: appended to `out`, or dropped when `out` is null, and held to
@@ -106,17 +105,21 @@ public:
         return true;
     }
 
-    void chunked() {
-        for (int size = chunkSize(line()); size > 0; size = chunkSize(line())) {
-            if (used() + static_cast<std::size_t>(size) > kMaxBodyBytes)
+    // Reads chunk after chunk up to the size 0 and the line after it. Returns false when the
+    // chunks' framing was broken (data not followed by its line end, or trailer lines after the
+    // last chunk), so that where the body ends is not certain.
+    bool chunked() {
+        bool framed = true;
+        for (std::uint64_t size = chunkSize(line()); size > 0; size = chunkSize(line())) {
+            if (size > kMaxBodyBytes - std::min(used(), kMaxBodyBytes))
                 bodyTooLarge();
             if (out_ != nullptr)
                 reader_.readExactly(*out_, static_cast<std::size_t>(size));
             else
                 reader_.skipExactly(static_cast<std::size_t>(size));
-            line();
+            framed = line().empty() && framed;
         }
-        line();
+        return line().empty() && framed;
     }
 
 private:
@@ -134,23 +137,36 @@ private:
     std::size_t start_;
 };
 
+// Whether the head leaves the body's length in doubt: both a length and a transfer coding, or
+// lengths that disagree. The body is read by the rules all the same, but the connection must not
+// carry another answer, as its next bytes may belong to this one.
+bool lengthInDoubt(const ResponseHead& head) {
+    const std::vector<std::string> lengths = head.values("Content-Length");
+    if (lengths.empty())
+        return false;
+    return head.has("Transfer-Encoding") ||
+           std::any_of(lengths.begin(), lengths.end(),
+                       [&](const std::string& length) { return length != lengths.front(); });
+}
+
+// Returns true when the connection cannot carry another answer: the body ended with the peer's
+// close, or where it ends is not certain.
 bool transferBody(net::BufferedReader& reader, const ResponseHead& head, std::string* out) {
     if (head.statusCode == 204)
         return false;
     const std::optional<std::uint64_t> length = announcedLength(head);
+    const bool inDoubt = lengthInDoubt(head);
     BodyTransfer body(reader, out);
     if (length && *length > 0) {
         if (*length > kMaxBodyBytes)
             bodyTooLarge();
         const auto count = static_cast<std::size_t>(*length);
-        return body.upTo(count) < count;
+        return body.upTo(count) < count || inDoubt;
     }
-    if (text::lowerCased(head.value("Transfer-Encoding")).find("chunked") != std::string::npos) {
-        body.chunked();
-        return false;
-    }
+    if (text::lowerCased(head.value("Transfer-Encoding")).find("chunked") != std::string::npos)
+        return !body.chunked() || inDoubt;
     if (length)
-        return false;
+        return inDoubt;
     return body.toClose();
 }
 

@@ -56,9 +56,13 @@ std::optional<std::uint64_t> announcedLength(const ResponseHead& head);
 
 // Reads the body that follows `head`: by a positive Content-Length (shorter when the peer closes
 // first), else chunked when Transfer-Encoding says so, else up to the close when there is no
-// Content-Length; nothing for status 204 or a Content-Length of 0. Returns true when the body
-// ended with the peer's close. Raises EInvalidContentLength as announcedLength does, and
-// EAnswerTooLarge for a body past kMaxBodyBytes (at once when its Content-Length says so).
+// Content-Length; nothing for status 204 or a Content-Length of 0. Returns true when the
+// connection cannot carry another answer: the body ended with the peer's close, or its end is not
+// certain (a head with both a Content-Length and a Transfer-Encoding, or with Content-Lengths that
+// disagree; chunk data not followed by its line end; trailer lines after the last chunk). Raises
+// EInvalidContentLength as announcedLength does, EInvalidChunkSize for a chunk size that is no
+// hexadecimal number within 64 bits, and EAnswerTooLarge for a body past kMaxBodyBytes (at once
+// when its Content-Length or a chunk size says so).
 bool readBody(net::BufferedReader& reader, const ResponseHead& head, std::string& out);
 // Reads the body that follows `head` as readBody does, without keeping it.
 bool skipBody(net::BufferedReader& reader, const ResponseHead& head);

@@ -23,4 +23,13 @@ bool isPublicSuffix(const std::string& domain) {
     return list != nullptr && psl_is_public_suffix2(list, domain.c_str(), PSL_TYPE_ANY) != 0;
 }
 
+std::optional<std::string> registrableDomain(const std::string& domain) {
+    const psl_ctx_t* list = suffixList();
+    const char* registered =
+        list != nullptr ? psl_registrable_domain(list, domain.c_str()) : nullptr;
+    if (registered == nullptr)
+        return std::nullopt;
+    return std::string(registered);
+}
+
 } // namespace tidemark::http

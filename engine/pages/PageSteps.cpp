@@ -1,5 +1,7 @@
 #include "engine/pages/PageSteps.h"
 
+#include "engine/pages/MarkerSearch.h"
+#include "engine/pages/MarkerShape.h"
 #include "engine/pages/ResultMarking.h"
 #include "engine/text/ByteSetFinder.h"
 

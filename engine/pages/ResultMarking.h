@@ -1,24 +1,12 @@
 #pragma once
 
+#include "engine/pages/MarkerShape.h"
+
 #include <string>
 #include <string_view>
 
 // The marking of result starts inside a cleaned page; used by SplitPageIntoChunks.
 namespace tidemark::marking {
-
-// A result-marker template taken apart: prefix, whether the ordinal goes in, suffix.
-struct MarkerShape {
-    std::string prefix;
-    bool numbered = true;
-    std::string suffix;
-
-    std::string markerFor(long long ordinal) const;
-};
-
-// The length of the part of `page` that searching sees: everything in front of its first NUL.
-std::size_t searchableLength(std::string_view page);
-
-MarkerShape shapeOf(std::string_view markerTemplate);
 
 // The marking done literally on the changing page: every search starts at the page's first
 // character and sees the separators inserted so far. Needs a marker with a character other than

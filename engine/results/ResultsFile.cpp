@@ -1,12 +1,15 @@
 #include "engine/results/ResultsFile.h"
 
+#include "engine/results/ResultsFileLines.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/ReadableFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -68,35 +71,6 @@ long long lenientNumber(std::string_view field) {
     return negative ? -value : value;
 }
 
-// Splits the bytes into lines ended by CR LF, a lone LF or a lone CR; a last line without an
-// end counts too.
-class LineReader final {
-public:
-    explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
-
-    bool next(std::string_view& line) {
-        if (position_ >= bytes_.size())
-            return false;
-        std::size_t end = position_;
-        while (end < bytes_.size() && bytes_[end] != '\n' && bytes_[end] != '\r')
-            ++end;
-        if (end == bytes_.size()) {
-            line = bytes_.substr(position_);
-            position_ = bytes_.size();
-            return true;
-        }
-        line = bytes_.substr(position_, end - position_);
-        position_ = end + 1;
-        if (bytes_[end] == '\r' && position_ < bytes_.size() && bytes_[position_] == '\n')
-            ++position_;
-        return true;
-    }
-
-private:
-    std::string_view bytes_;
-    std::size_t position_ = 0;
-};
-
 void decodeCellText(std::string_view stored, std::string& text) {
     text.assign(stored);
     if (text.find('\b') != std::string::npos) {
@@ -113,36 +87,105 @@ void decodeCellText(std::string_view stored, std::string& text) {
         text.resize(cut);
 }
 
-std::string readWholeFile(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EFileError(cannotOpen + fileName);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        throw EFileError(cannotOpen + fileName);
+// The grid a file gives, built aside from the shown one while the lines arrive and swapped in
+// once the last line is read, so the grid never shows half a file and a failure leaves it as it
+// was.
+class FileGrid final {
+public:
+    // Raises "File contains no data or corrupt file" for a size line that gives no grid.
+    FileGrid(std::string_view sizeLine, const std::string& fileName, const ResultsModel& results,
+             const ColumnWidths& widths);
+
+    void take(std::string_view line);
+    void commit(ResultsModel& results, ColumnWidths& widths);
+
+private:
+    void takeWidth(std::string_view line);
+    void takeCell(std::string_view line);
+
+    long long fileRows_ = 0;
+    long long keptColumns_ = 0;
+    ResultsModel::HeldRows rows_;
+    ColumnWidths widths_;
+};
+
+FileGrid::FileGrid(std::string_view sizeLine, const std::string& fileName,
+                   const ResultsModel& results, const ColumnWidths& widths) {
+    constexpr long long modelColumns = ResultsModel::columnCount;
+    long long fileColumns = modelColumns;
+    fileRows_ = results.rowCount();
+    if (!sizeLine.empty()) {
+        const std::size_t comma = sizeLine.find(',');
+        fileColumns =
+            comma == std::string_view::npos ? 0 : lenientNumber(sizeLine.substr(0, comma));
+        fileRows_ = comma == std::string_view::npos ? 0 : lenientNumber(sizeLine.substr(comma + 1));
+        if (fileColumns < 1 || fileRows_ < 1 || fileColumns > ResultsFile::maxColumnCount ||
+            fileRows_ > ResultsFile::maxResultRows + 1)
+            throw EFileError(corruptFile + fileName);
     }
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() + 65536); // the file grew while being read
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR)
+    // The grid keeps its six columns: columns the file lacks show empty, columns beyond the sixth
+    // are dropped; a single-row file leaves the header and one empty row. Cells that no line
+    // names keep what the grid shows now.
+    keptColumns_ = std::min(fileColumns, modelColumns);
+    const auto modelRows = static_cast<std::size_t>(std::max<long long>(fileRows_, 2));
+    const auto keptRows = std::min<long long>(fileRows_, results.rowCount());
+    rows_.reserve(modelRows);
+    for (std::size_t row = 0; row < modelRows; ++row) {
+        ResultsModel::Row& copy = *rows_.emplace_back(std::make_unique<ResultsModel::Row>());
+        if (static_cast<long long>(row) >= keptRows)
             continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw EFileError(std::strerror(error));
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
+        for (long long column = 0; column < keptColumns_; ++column)
+            copy[static_cast<std::size_t>(column)] =
+                results.cell(static_cast<int>(column), static_cast<int>(row));
     }
-    ::close(fd);
-    bytes.resize(filled);
-    return bytes;
+    widths_ = widths;
+    widths_.resize(static_cast<std::size_t>(modelColumns), 64);
+}
+
+void FileGrid::take(std::string_view line) {
+    if (line.starts_with("cw"))
+        takeWidth(line);
+    else
+        takeCell(line);
+}
+
+void FileGrid::takeWidth(std::string_view line) {
+    const std::size_t comma = line.find(',');
+    if (comma == std::string_view::npos)
+        return; // never written: skipped rather than read as column 0
+    const long long column = comma > 3 ? lenientNumber(line.substr(3, comma - 3)) : 0;
+    const long long width = lenientNumber(line.substr(comma + 1));
+    if (column >= 0 && column < keptColumns_ && width >= 0 && width <= maxColumnWidth)
+        widths_[static_cast<std::size_t>(column)] = static_cast<int>(width);
+}
+
+void FileGrid::takeCell(std::string_view line) {
+    const std::size_t first = line.find(',');
+    const std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
+    if (second == std::string_view::npos)
+        return; // never written (an empty line, a cut line): skipped, not cell (0, 0)
+    const long long column = lenientNumber(line.substr(0, first));
+    const long long row = lenientNumber(line.substr(first + 1, second - first - 1));
+    if (column < 0 || column >= keptColumns_ || row < 0 || row >= fileRows_)
+        return;
+    decodeCellText(line.substr(second + 1),
+                   (*rows_[static_cast<std::size_t>(row)])[static_cast<std::size_t>(column)]);
+}
+
+void FileGrid::commit(ResultsModel& results, ColumnWidths& widths) {
+    results.replaceRows(std::move(rows_));
+    widths = std::move(widths_);
+}
+
+void readLines(ResultsFileLines& lines, const std::string& fileName, ResultsModel& results,
+               ColumnWidths& widths) {
+    std::string_view line;
+    if (!lines.next(line))
+        return; // an empty file changes nothing
+    FileGrid grid(line, fileName, results, widths);
+    while (lines.next(line))
+        grid.take(line);
+    grid.commit(results, widths);
 }
 
 } // namespace
@@ -189,6 +232,11 @@ std::string ResultsFile::format(const ResultsModel& results, const ColumnWidths&
 
 void ResultsFile::save(const std::string& fileName, const ResultsModel& results,
                        const ColumnWidths& widths) {
+    const long long resultRows = results.rowCount() - 1;
+    if (resultRows > maxResultRows)
+        throw EFileError("Cannot save " + fileName + ": a results file holds at most " +
+                         std::to_string(maxResultRows) + " results, the grid has " +
+                         std::to_string(resultRows) + ". Delete some and save again.");
     const std::string bytes = format(results, widths);
     // Replacing by rename would go around a read-only file or a folder of that name; creating the
     // file in place would not.
@@ -211,74 +259,31 @@ void ResultsFile::save(const std::string& fileName, const ResultsModel& results,
 }
 
 void ResultsFile::open(const std::string& fileName, ResultsModel& results, ColumnWidths& widths) {
-    const std::string bytes = readWholeFile(fileName);
-    read(bytes, fileName, results, widths);
+    std::optional<ReadableFile> file;
+    try {
+        file.emplace(fileName);
+    } catch (const EFileReadError&) {
+        throw EFileError(cannotOpen + fileName);
+    }
+    ResultsFileLines lines([&](char* buffer, std::size_t capacity) {
+        try {
+            return file->read(buffer, capacity);
+        } catch (const EFileReadError& error) {
+            throw EFileError(std::strerror(error.error()));
+        }
+    });
+    readLines(lines, fileName, results, widths);
 }
 
 void ResultsFile::read(std::string_view bytes, const std::string& fileName, ResultsModel& results,
                        ColumnWidths& widths) {
-    constexpr long long modelColumns = ResultsModel::columnCount;
-    LineReader lines(bytes);
-    std::string_view line;
-    if (!lines.next(line))
-        return; // an empty file changes nothing
-
-    long long fileColumns = modelColumns;
-    long long fileRows = results.rowCount();
-    if (!line.empty()) {
-        const std::size_t comma = line.find(',');
-        fileColumns = comma == std::string_view::npos ? 0 : lenientNumber(line.substr(0, comma));
-        fileRows = comma == std::string_view::npos ? 0 : lenientNumber(line.substr(comma + 1));
-        if (fileColumns < 1 || fileRows < 1 || fileColumns > maxColumnCount ||
-            fileRows > maxRowCount)
-            throw EFileError(corruptFile + fileName);
-    }
-
-    // Built aside and swapped in at the end, so the grid never shows half a file. The grid keeps
-    // its six columns: columns the file lacks show empty, columns beyond the sixth are dropped;
-    // a single-row file leaves the header and one empty row.
-    const long long keptColumns = std::min(fileColumns, modelColumns);
-    const auto modelRows = static_cast<std::size_t>(std::max<long long>(fileRows, 2));
-    std::vector<ResultsModel::Row> rows;
-    rows.reserve(modelRows);
-    for (std::size_t row = 0; row < modelRows; ++row) {
-        ResultsModel::Row& copy = rows.emplace_back();
-        if (row >= static_cast<std::size_t>(fileRows) ||
-            row >= static_cast<std::size_t>(results.rowCount()))
-            continue;
-        for (long long column = 0; column < keptColumns; ++column)
-            copy[static_cast<std::size_t>(column)] =
-                results.cell(static_cast<int>(column), static_cast<int>(row));
-    }
-    ColumnWidths newWidths = widths;
-    newWidths.resize(static_cast<std::size_t>(modelColumns), 64);
-
-    while (lines.next(line)) {
-        if (line.starts_with("cw")) {
-            const std::size_t comma = line.find(',');
-            if (comma == std::string_view::npos)
-                continue; // never written: skipped rather than read as column 0
-            const long long column = comma > 3 ? lenientNumber(line.substr(3, comma - 3)) : 0;
-            const long long width = lenientNumber(line.substr(comma + 1));
-            if (column >= 0 && column < keptColumns && width >= 0 && width <= maxColumnWidth)
-                newWidths[static_cast<std::size_t>(column)] = static_cast<int>(width);
-            continue;
-        }
-        const std::size_t first = line.find(',');
-        const std::size_t second =
-            first == std::string_view::npos ? first : line.find(',', first + 1);
-        if (second == std::string_view::npos)
-            continue; // never written (an empty line, a cut line): skipped, not cell (0, 0)
-        const long long column = lenientNumber(line.substr(0, first));
-        const long long row = lenientNumber(line.substr(first + 1, second - first - 1));
-        if (column < 0 || column >= keptColumns || row < 0 || row >= fileRows)
-            continue;
-        decodeCellText(line.substr(second + 1),
-                       rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
-    }
-
-    results.replaceRows(std::move(rows));
-    widths = std::move(newWidths);
+    ResultsFileLines lines([&bytes](char* buffer, std::size_t capacity) {
+        const std::size_t size = std::min(capacity, bytes.size());
+        std::memcpy(buffer, bytes.data(), size);
+        bytes.remove_prefix(size);
+        return size;
+    });
+    readLines(lines, fileName, results, widths);
 }
 
 } // namespace tidemark

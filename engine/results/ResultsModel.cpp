@@ -109,12 +109,16 @@ void ResultsModel::removeRows(int first, int count) {
 }
 
 void ResultsModel::replaceRows(std::vector<Row> rows) {
-    if (rows.size() < 2)
-        throw std::invalid_argument("the results need the header row and one row below it");
-    std::vector<std::unique_ptr<Row>> held;
+    HeldRows held;
     held.reserve(rows.size());
     for (Row& row : rows)
         held.push_back(std::make_unique<Row>(std::move(row)));
+    replaceRows(std::move(held));
+}
+
+void ResultsModel::replaceRows(HeldRows held) {
+    if (held.size() < 2)
+        throw std::invalid_argument("the results need the header row and one row below it");
     UpdateScope update(*this);
     flushChangedRows();
     notify(ResultsChange::Kind::AboutToReset, 0, rowCount() - 1);

@@ -51,9 +51,15 @@ public:
     void insertRows(int row, int count);
     // Rows first..first+count-1, never the header; raises std::out_of_range outside the rows.
     void removeRows(int first, int count);
+    // Rows as the model holds them, each on its own, so that rows built aside move in without a
+    // copy of the whole grid.
+    using HeldRows = std::vector<std::unique_ptr<Row>>;
+
     // Every row at once, the header row first, as an opened file gives them; at least two rows,
     // else std::invalid_argument. One update, reported as a reset.
     void replaceRows(std::vector<Row> rows);
+    // The same for rows already held one by one; none may be null.
+    void replaceRows(HeldRows rows);
     // Grows with empty rows at the end or cuts rows off the end; at least the header and one row.
     void setRowCount(int count);
 
@@ -102,7 +108,7 @@ private:
     void cellsChanged(int row);
     void flushChangedRows();
 
-    std::vector<std::unique_ptr<Row>> rows_; // never null
+    HeldRows rows_; // never null
     int updateDepth_ = 0;
     int changedFirst_ = -1; // rows whose cells changed inside the current update
     int changedLast_ = -1;

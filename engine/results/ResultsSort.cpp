@@ -24,6 +24,24 @@ double numberOf(std::string_view cell) {
     return value;
 }
 
+// Three numbers of one to four digits joined by the separator (blanks may follow it), nothing
+// else: a Date cell written in a short date format that does not use "/".
+bool hasDateShape(std::string_view cell, char separator) {
+    std::size_t at = 0;
+    for (int field = 0; field < 3; ++field) {
+        if (field > 0 && (at == cell.size() || cell[at++] != separator))
+            return false;
+        while (field > 0 && at < cell.size() && cell[at] == ' ')
+            ++at;
+        const std::size_t start = at;
+        while (at < cell.size() && isDigit(cell[at]) && at - start < 4)
+            ++at;
+        if (at == start)
+            return false;
+    }
+    return at == cell.size();
+}
+
 // Positions of day, month and year among the three numbers of a date, from the first letter of
 // each in the short date format; the class library's default order where the format names none.
 struct FieldOrder {
@@ -169,15 +187,23 @@ bool readsAsNumber(std::string_view cell) {
     return i == cell.size();
 }
 
-bool looksLikeDate(std::string_view cell) {
+bool looksLikeDate(std::string_view cell, char separator) {
     for (std::size_t slash : {std::size_t{1}, std::size_t{2}})
         if (slash + 1 < cell.size() && cell[slash] == '/' && isDigit(cell[slash - 1]) &&
             isDigit(cell[slash + 1]))
             return true;
-    return false;
+    return separator != '/' && hasDateShape(cell, separator);
+}
+
+char dateSeparatorOf(std::string_view format) {
+    const auto found = std::find_if(format.begin(), format.end(), [](char c) {
+        return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+    });
+    return found == format.end() ? '/' : *found;
 }
 
 CellComparison comparisonOf(const ResultsModel& results, int column) {
+    const char separator = dateSeparatorOf(shortDateFormat());
     bool numbers = true;
     bool dates = true;
     for (int row = 1; row < results.rowCount() && (numbers || dates); ++row) {
@@ -185,7 +211,7 @@ CellComparison comparisonOf(const ResultsModel& results, int column) {
         if (cell.empty())
             continue;
         numbers = numbers && readsAsNumber(cell);
-        dates = dates && looksLikeDate(cell);
+        dates = dates && looksLikeDate(cell, separator);
     }
     if (numbers)
         return CellComparison::Number;

@@ -15,13 +15,17 @@ struct SortKey {
 
 // How the cells of one column compare, chosen from what the column's non-empty result cells hold:
 // numbers when every one reads as a number, dates when every one has a "/" at its second or third
-// byte between two digits, else raw bytes (HTML and hidden comments included). One rule for the
-// whole column keeps the order consistent when a column mixes kinds.
+// byte between two digits or is three numbers joined by the short date format's separator, else
+// raw bytes (HTML and hidden comments included). One rule for the whole column keeps the order
+// consistent when a column mixes kinds.
 enum class CellComparison { Number, Date, Text };
 
 // An optional sign, digits and an optional fraction: "12", "-3", "4.50".
 bool readsAsNumber(std::string_view cell);
-bool looksLikeDate(std::string_view cell);
+bool looksLikeDate(std::string_view cell, char separator);
+// The separator the date reading takes from a short date format: its first character that is no
+// letter, "/" when it has none.
+char dateSeparatorOf(std::string_view format);
 CellComparison comparisonOf(const ResultsModel& results, int column);
 
 // The URL column never sorts: its links start alike and would order by their scheme.

@@ -2,13 +2,12 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/ReadableFile.h"
 #include "platform/registry/Regedit4Format.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -64,26 +63,22 @@ private:
     int fd_ = -1;
 };
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
+// A machine hive holds a few keys; even 100,000 keys take a few MiB.
+constexpr std::size_t maxHiveSize = 64 * 1024 * 1024;
 
 } // namespace
 
 std::optional<RegistryHive> load(const std::filesystem::path& path) {
-    const auto bytes = readWholeFile(path);
-    if (!bytes)
+    std::string bytes;
+    try {
+        bytes = readWholeFile(path, maxHiveSize);
+    } catch (const EFileReadError& error) {
+        // A hive of that size is damaged, not missing: it must not be replaced by an empty one.
+        if (error.reason() == EFileReadError::Reason::tooLarge)
+            throw ERegistryException(error.message());
         return std::nullopt;
-    return parseRegedit4(*bytes, path.string());
+    }
+    return parseRegedit4(bytes, path.string());
 }
 
 bool writable(const std::filesystem::path& path) {

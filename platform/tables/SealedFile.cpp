@@ -18,6 +18,13 @@ constexpr std::size_t checkOffset = saltOffset + sizeof(Salt);
 constexpr std::size_t nonceOffset = checkOffset + nonceSize + macSize;
 constexpr std::size_t boxOffset = nonceOffset + nonceSize;
 
+// The image is an SQLite database; its header holds the page size and the page count.
+constexpr std::size_t imageHeaderSize = 100;
+constexpr std::string_view imageMagic{"SQLite format 3\0", 16};
+// The box is the MAC and then the image XORed with the XSalsa20 key stream from byte 32 on (the
+// first 32 bytes key the MAC).
+constexpr std::size_t streamSkip = 32;
+
 static_assert(sizeof(Key) == crypto_secretbox_KEYBYTES);
 static_assert(sizeof(Salt) == crypto_pwhash_SALTBYTES);
 
@@ -40,6 +47,13 @@ std::uint64_t getU64(std::string_view in, std::size_t offset) {
 
 const unsigned char* bytes(std::string_view text, std::size_t offset) {
     return reinterpret_cast<const unsigned char*>(text.data()) + offset;
+}
+
+std::uint32_t bigEndian(const unsigned char* at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        value = (value << 8) | at[i];
+    return value;
 }
 
 std::string randomBytes(std::size_t size) {
@@ -104,6 +118,34 @@ bool keyFits(std::string_view file, const Key& key) {
     unsigned char nothing[1];
     return crypto_secretbox_open_easy(nothing, bytes(file, checkOffset + nonceSize), macSize,
                                       bytes(file, checkOffset), key.data()) == 0;
+}
+
+std::size_t headSize() {
+    return boxOffset + macSize + imageHeaderSize;
+}
+
+bool sizeFits(std::string_view head, const Key& key, std::uint64_t fileSize) {
+    if (head.size() < headSize())
+        return false;
+    unsigned char stream[streamSkip + imageHeaderSize] = {};
+    std::memcpy(stream + streamSkip, bytes(head, boxOffset + macSize), imageHeaderSize);
+    crypto_stream_xsalsa20_xor(stream, stream, sizeof stream, bytes(head, nonceOffset), key.data());
+    const unsigned char* image = stream + streamSkip;
+    if (std::memcmp(image, imageMagic.data(), imageMagic.size()) != 0)
+        return false;
+    const std::uint32_t storedPageSize = bigEndian(image + 16, 2);
+    const std::uint64_t pageSize = storedPageSize == 1 ? 65536 : storedPageSize;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    const std::uint64_t overhead = boxOffset + macSize;
+    if (fileSize < overhead + pageSize)
+        return false;
+    const std::uint64_t imageSize = fileSize - overhead;
+    // The stored page count holds only while the change counter matches its "valid for" number.
+    const std::uint32_t pageCount = bigEndian(image + 28, 4);
+    if (pageCount != 0 && bigEndian(image + 24, 4) == bigEndian(image + 92, 4))
+        return imageSize == pageCount * pageSize;
+    return imageSize % pageSize == 0;
 }
 
 std::optional<std::string> open(std::string_view file, const Key& key) {

@@ -46,6 +46,14 @@ struct Header {
 std::optional<Header> readHeader(std::string_view file);
 // True when `key` is the one the file was sealed with.
 bool keyFits(std::string_view file, const Key& key);
+// How many bytes of the file's start sizeFits() needs.
+std::size_t headSize();
+// Whether a sealed file of `fileSize` bytes has the size the image inside must have, judged from
+// the page size and page count in the image's own header, deciphered from `head` (the file's
+// first headSize() bytes) with `key`: so a file of another size is refused before it is read
+// whole. This proves nothing about the contents; open() still does.
+bool sizeFits(std::string_view head, const Key& key, std::uint64_t fileSize);
+
 // The image inside; nullopt when the box does not open (the file was changed or truncated).
 std::optional<std::string> open(std::string_view file, const Key& key);
 

@@ -1,6 +1,7 @@
 #include "platform/tables/TableFileLease.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSetInstall.h"
 
 #include <cerrno>
 #include <map>
@@ -57,6 +58,7 @@ bool readAt(int fd, std::string& bytes, std::size_t size) {
 TableFileLease::TableFileLease(const std::filesystem::path& folder, const std::string& table,
                                TableAccess access)
     : table_(table), access_(access) {
+    completeInterruptedInstall(folder);
     const std::lock_guard guard(registryMutex);
     auto& files = registry();
     try {
@@ -133,11 +135,12 @@ std::string TableFileLease::readPrefix(std::size_t which, std::size_t size) cons
     return bytes;
 }
 
-std::string TableFileLease::readWhole(std::size_t which) const {
+std::uint64_t TableFileLease::size(std::size_t which) const {
     struct stat info {};
     if (::fstat(fds_[which], &info) != 0)
-        return readPrefix(which, 0);
-    return readPrefix(which, static_cast<std::size_t>(info.st_size));
+        throw EDatabaseError(cannotOpen(table_) + "the file '" + paths_[which].string() +
+                             "' cannot be read");
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 } // namespace tidemark::db

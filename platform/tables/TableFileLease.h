@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -21,6 +22,8 @@ enum class TableAccess {
 class TableFileLease final {
 public:
     // Raises EDatabaseError when a file is missing or the access cannot be granted ("in use").
+    // An install of new files into the folder that a killed process left half done is completed
+    // first, so the files are the old set or the new one (see completeInterruptedInstall).
     TableFileLease(const std::filesystem::path& folder, const std::string& table,
                    TableAccess access);
     ~TableFileLease();
@@ -29,7 +32,8 @@ public:
 
     // Reads up to `size` bytes from the start of file 0 (.DAT), 1 (.IDX) or 2 (.BLB).
     std::string readPrefix(std::size_t which, std::size_t size) const;
-    std::string readWhole(std::size_t which) const;
+    // The file's size now.
+    std::uint64_t size(std::size_t which) const;
 
 private:
     // Device and inode: the identity of a file, whatever name it is reached by.

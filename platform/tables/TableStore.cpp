@@ -191,12 +191,18 @@ void attachSealed(sqlite::Connection& connection, Session& session, const TableF
                   const TableSchemas& schemas, AttachedTable& attached) {
     for (std::size_t i = 0; i < 3; ++i) {
         const auto path = fileOf(folder, table, i);
-        const std::string file = files.readWhole(i);
-        if (!attached.key || !sealed::keyFits(file, *attached.key)) {
-            attached.key = findKey(session, table, path, file);
-            attached.params = sealed::readHeader(file)->params;
+        const std::string head = files.readPrefix(i, sealed::headSize());
+        if (!attached.key || !sealed::keyFits(head, *attached.key)) {
+            attached.key = findKey(session, table, path, head);
+            attached.params = sealed::readHeader(head)->params;
         }
-        const auto image = sealed::open(file, *attached.key);
+        // A file of another size than its image is damaged; reading it whole first would cost
+        // its size in memory however large it claims to be.
+        const std::uint64_t size = files.size(i);
+        if (!sealed::sizeFits(head, *attached.key, size))
+            failDamaged(table, path);
+        const auto image =
+            sealed::open(files.readPrefix(i, static_cast<std::size_t>(size)), *attached.key);
         if (!image || image->empty())
             failDamaged(table, path);
         const std::string& schema = schemaOf(schemas, i);

@@ -5,6 +5,8 @@
 #include "dialogs/LinkOpener.h"
 #include "dialogs/MessageBox.h"
 #include "platform/Exceptions.h"
+#include "tests/support/ErrorMessage.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <QTextBrowser>
@@ -85,6 +87,29 @@ private slots:
             for (auto match = link.globalMatch(html); match.hasNext();)
                 QVERIFY(help.topic(match.next().captured(1).toInt()).has_value());
         }
+    }
+
+    void aFifoFolderDeviceOrHugeFileIsRefusedAtOnce() {
+        for (const auto& special : specialFileCases()) {
+            TempDir folder;
+            const auto path = folder / "T.HLP";
+            makeSpecialFile(path, special.kind);
+            std::string message;
+            QVERIFY2(
+                finishesWithoutHanging(
+                    [&] { message = messageOf([&] { HelpFile::load(path.string()); }); }, path),
+                special.name.c_str());
+            QCOMPARE(message, "Cannot open the help file \"" + path.string() +
+                                  "\": it is not a regular file.");
+        }
+        TempDir folder;
+        makeSparseFile(folder / "T.HLP", sample, 1ULL << 30);
+        std::string message;
+        const long long growth = peakMemoryGrowth(
+            [&] { message = messageOf([&] { HelpFile::load((folder / "T.HLP").string()); }); });
+        QCOMPARE(message,
+                 "\"" + (folder / "T.HLP").string() + "\" is not a help file: it is too large.");
+        QVERIFY(growth < (64LL << 20));
     }
 
     void requestedTopicShowsAndItsLinksLeadToOtherTopicsAndPages() {

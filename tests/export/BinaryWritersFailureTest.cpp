@@ -1,4 +1,12 @@
-#include "export/BinaryWriters.h"
+#include "export/AccessWriter.h"
+#include "export/DbfWriter.h"
+#include "export/DocxWriter.h"
+#include "export/ParadoxWriter.h"
+#include "export/QuattroWriter.h"
+#include "export/SavWriter.h"
+#include "export/WksWriter.h"
+#include "export/XlsWriter.h"
+#include "export/XlsxWriter.h"
 #include "platform/Exceptions.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/ErrorMessage.h"
@@ -21,10 +29,17 @@ namespace {
 
 using namespace exporting;
 
-const std::vector<ExportFormat> kFormats = {
-    ExportFormat::Paradox, ExportFormat::dBase,  ExportFormat::XLS,
-    ExportFormat::Excel,   ExportFormat::Word,   ExportFormat::WKS,
-    ExportFormat::Quattro, ExportFormat::Access, ExportFormat::SPSS};
+struct BinaryFormat {
+    const char* name;
+    WriterFactory writer;
+};
+
+const std::vector<BinaryFormat> kFormats = {
+    {"Paradox", &makeWriterOf<ParadoxWriter>}, {"dBase", &makeWriterOf<DbfWriter>},
+    {"XLS", &makeWriterOf<XlsWriter>},         {"Excel", &makeWriterOf<XlsxWriter>},
+    {"Word", &makeWriterOf<DocxWriter>},       {"WKS", &makeWriterOf<WksWriter>},
+    {"Quattro", &makeWriterOf<QuattroWriter>}, {"Access", &makeWriterOf<AccessWriter>},
+    {"SPSS", &makeWriterOf<SavWriter>}};
 
 std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -49,7 +64,7 @@ ExportTable tableWithText(std::string text) {
 // it was, with nothing beside it.
 struct UnfitCase {
     const char* name;
-    ExportFormat format;
+    WriterFactory writer;
     std::function<ExportTable()> table;
     std::string message;
 };
@@ -66,8 +81,7 @@ TEST_P(UnfitTable, FailsAndLeavesTheOldFile) {
     const auto file = folder / "Tidemark.out";
     writeFile(file, "the previous export");
     const ExportTable table = c.table();
-    const std::string message =
-        messageOf([&] { makeBinaryWriter(c.format)->write(table, ExportOptions{}, file); });
+    const std::string message = messageOf([&] { c.writer()->write(table, ExportOptions{}, file); });
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(readFile(file), "the previous export");
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"Tidemark.out"});
@@ -76,37 +90,38 @@ TEST_P(UnfitTable, FailsAndLeavesTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, UnfitTable,
     ::testing::Values(
-        UnfitCase{"ParadoxAlphaTooLong", ExportFormat::Paradox,
+        UnfitCase{"ParadoxAlphaTooLong", &makeWriterOf<ParadoxWriter>,
                   [] { return tableWithText(std::string(256, 'u')); },
                   "Cannot export to Paradox: the text of \"URL\" in row 2 is longer than the 255 "
                   "characters a field holds. Nothing was written."},
-        UnfitCase{"DbaseCharacterTooLong", ExportFormat::dBase,
+        UnfitCase{"DbaseCharacterTooLong", &makeWriterOf<DbfWriter>,
                   [] { return tableWithText(std::string(255, 'u')); },
                   "Cannot export to dBase: the value of \"URL\" in row 2 needs 255 characters; a "
                   "field holds 254. Nothing was written."},
-        UnfitCase{"DbaseNulCharacter", ExportFormat::dBase,
+        UnfitCase{"DbaseNulCharacter", &makeWriterOf<DbfWriter>,
                   [] { return tableWithText(std::string("cut\0short", 9)); },
                   "Cannot export to dBase: the text of \"URL\" in row 2 holds a NUL character the "
                   "format cannot hold. Nothing was written."},
-        UnfitCase{"XlsTooManyRows", ExportFormat::XLS, [] { return tableWithRows(65536); },
+        UnfitCase{"XlsTooManyRows", &makeWriterOf<XlsWriter>, [] { return tableWithRows(65536); },
                   "Cannot export to XLS: a worksheet holds at most 65536 rows. Nothing was "
                   "written."},
-        UnfitCase{"ExcelCellTextTooLong", ExportFormat::Excel,
+        UnfitCase{"ExcelCellTextTooLong", &makeWriterOf<XlsxWriter>,
                   [] { return tableWithText(std::string(32768, 'u')); },
                   "Cannot export to Excel: the text of \"URL\" in row 2 is longer than the 32767 "
                   "characters a cell holds. Nothing was written."},
-        UnfitCase{"WordControlCharacter", ExportFormat::Word,
+        UnfitCase{"WordControlCharacter", &makeWriterOf<DocxWriter>,
                   [] { return tableWithText("bell\x07"); },
                   "Cannot export to Word: the text of \"URL\" in row 2 holds a control character "
                   "a document cannot hold. Nothing was written."},
-        UnfitCase{"WksLabelTooLong", ExportFormat::WKS,
+        UnfitCase{"WksLabelTooLong", &makeWriterOf<WksWriter>,
                   [] { return tableWithText(std::string(240, 'u')); },
                   "Cannot export to WKS: the text of \"URL\" in row 2 is longer than the 239 "
                   "characters a label holds. Nothing was written."},
-        UnfitCase{"QuattroTooManyRows", ExportFormat::Quattro, [] { return tableWithRows(8192); },
+        UnfitCase{"QuattroTooManyRows", &makeWriterOf<QuattroWriter>,
+                  [] { return tableWithRows(8192); },
                   "Cannot export to Quattro: a worksheet holds at most 8192 rows. Nothing was "
                   "written."},
-        UnfitCase{"SpssDateBeforeGregorianCalendar", ExportFormat::SPSS,
+        UnfitCase{"SpssDateBeforeGregorianCalendar", &makeWriterOf<SavWriter>,
                   [] {
                       ExportTable table = sampleTable();
                       table.rows[2][0] = ExportDate{1500, 1, 1};
@@ -114,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Cannot export to SPSS: the date of \"Date\" in row 3 lies before the first "
                   "date SPSS holds. Nothing was written."},
-        UnfitCase{"ExcelDateBefore1900", ExportFormat::Excel,
+        UnfitCase{"ExcelDateBefore1900", &makeWriterOf<XlsxWriter>,
                   [] {
                       ExportTable table = sampleTable();
                       table.rows[0][0] = ExportDate{1899, 12, 30};
@@ -122,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Cannot export to Excel: the date of \"Date\" in row 1 lies outside the years "
                   "1900 to 9999 a cell holds. Nothing was written."},
-        UnfitCase{"XlsNumberBeyondDoublePrecision", ExportFormat::XLS,
+        UnfitCase{"XlsNumberBeyondDoublePrecision", &makeWriterOf<XlsWriter>,
                   [] {
                       ExportTable table = sampleTable();
                       table.rows[0][1] = std::int64_t{9007199254740993};
@@ -130,25 +145,48 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Cannot export to XLS: the number of \"Rank\" in row 1 has more digits than a "
                   "number cell holds exactly. Nothing was written."},
-        UnfitCase{"AccessHasNoDriver", ExportFormat::Access, [] { return sampleTable(); },
+        UnfitCase{"AccessHasNoDriver", &makeWriterOf<AccessWriter>, [] { return sampleTable(); },
                   "Cannot export to Access: no driver for Microsoft Access databases is "
                   "installed. Nothing was written."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnfitTableEveryFormat, ValueOfAnotherTypeThanItsColumnFails) {
-    for (const ExportFormat format : kFormats) {
-        if (format == ExportFormat::Access)
+    for (const auto& [name, writer] : kFormats) {
+        if (std::string(name) == "Access")
             continue;
         TempDir folder;
         ExportTable table = sampleTable();
         table.rows[0][1] = std::string("first");
-        const auto writer = makeBinaryWriter(format);
         const std::string message =
-            messageOf([&] { writer->write(table, ExportOptions{}, folder / "t.out"); });
+            messageOf([&] { writer()->write(table, ExportOptions{}, folder / "t.out"); });
         EXPECT_NE(message.find("the value of \"Rank\" in row 1 is not of the column's type"),
                   std::string::npos)
-            << writer->extension() << ": " << message;
-        EXPECT_TRUE(folderEntries(folder.path()).empty()) << writer->extension();
+            << name << ": " << message;
+        EXPECT_TRUE(folderEntries(folder.path()).empty()) << name;
+    }
+}
+
+// The worksheet formats refuse a number or date a cell cannot hold in the same words.
+TEST(UnfitTableEveryWorksheet, ANumberOrDateACellCannotHoldFailsInTheSameWords) {
+    const std::vector<BinaryFormat> worksheets = {{"XLS", &makeWriterOf<XlsWriter>},
+                                                  {"Excel", &makeWriterOf<XlsxWriter>},
+                                                  {"WKS", &makeWriterOf<WksWriter>},
+                                                  {"Quattro", &makeWriterOf<QuattroWriter>}};
+    ExportTable number = sampleTable();
+    number.rows[1][2] = std::int64_t{-9007199254740993};
+    ExportTable date = sampleTable();
+    date.rows[2][0] = ExportDate{10000, 1, 1};
+    for (const auto& [name, writer] : worksheets) {
+        TempDir folder;
+        EXPECT_EQ(messageOf([&] { writer()->write(number, ExportOptions{}, folder / "n.out"); }),
+                  "Cannot export to " + std::string(name) +
+                      ": the number of \"Page\" in row 2 has more digits than a number cell "
+                      "holds exactly. Nothing was written.");
+        EXPECT_EQ(messageOf([&] { writer()->write(date, ExportOptions{}, folder / "d.out"); }),
+                  "Cannot export to " + std::string(name) +
+                      ": the date of \"Date\" in row 3 lies outside the years 1900 to 9999 a "
+                      "cell holds. Nothing was written.");
+        EXPECT_TRUE(folderEntries(folder.path()).empty()) << name;
     }
 }
 
@@ -174,9 +212,9 @@ int inChild(const std::function<int()>& action, rlim_t fileSizeLimit) {
 }
 
 // 0 when the write failed with a message naming the failure, 1 when it succeeded, 2 otherwise.
-int failedWrite(ExportFormat format, const ExportTable& table, const std::filesystem::path& file) {
+int failedWrite(WriterFactory writer, const ExportTable& table, const std::filesystem::path& file) {
     try {
-        makeBinaryWriter(format)->write(table, ExportOptions{}, file);
+        writer()->write(table, ExportOptions{}, file);
         return 1;
     } catch (const Exception& error) {
         const std::string& message = error.message();
@@ -194,10 +232,10 @@ TEST(FailedWrite, ReadOnlyFolderGetsNoFile) {
     ::chmod(readOnly.c_str(), 0555);
     ::chmod(folder.path().c_str(), 0755);
     const ExportTable table = sampleTable();
-    for (const ExportFormat format : kFormats) {
+    for (const auto& [name, writer] : kFormats) {
         const int code =
-            inChild([&] { return failedWrite(format, table, readOnly / "Tidemark.out"); }, 0);
-        EXPECT_EQ(code, 0) << static_cast<int>(format);
+            inChild([&] { return failedWrite(writer, table, readOnly / "Tidemark.out"); }, 0);
+        EXPECT_EQ(code, 0) << name;
     }
     EXPECT_TRUE(folderEntries(readOnly).empty());
     ::chmod(readOnly.c_str(), 0755);
@@ -207,34 +245,16 @@ TEST(FailedWrite, ReadOnlyFolderGetsNoFile) {
 // and nothing else.
 TEST(FailedWrite, FullDiskLeavesTheOldFile) {
     const ExportTable table = tableWithRows(3000);
-    for (const ExportFormat format : kFormats) {
+    for (const auto& [name, writer] : kFormats) {
         TempDir folder;
         ::chmod(folder.path().c_str(), 0777);
         const auto file = folder / "Tidemark.out";
         writeFile(file, "the previous export");
-        const int code = inChild([&] { return failedWrite(format, table, file); }, 16384);
-        EXPECT_EQ(code, 0) << static_cast<int>(format);
-        EXPECT_EQ(readFile(file), "the previous export") << static_cast<int>(format);
-        EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"Tidemark.out"})
-            << static_cast<int>(format);
+        const int code = inChild([&] { return failedWrite(writer, table, file); }, 16384);
+        EXPECT_EQ(code, 0) << name;
+        EXPECT_EQ(readFile(file), "the previous export") << name;
+        EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"Tidemark.out"}) << name;
     }
-}
-
-TEST(BinaryWriters, OneWriterForEachOfTheseFormats) {
-    const std::vector<std::pair<ExportFormat, std::string>> expected = {
-        {ExportFormat::Paradox, "db"},  {ExportFormat::dBase, "dbf"},  {ExportFormat::XLS, "xls"},
-        {ExportFormat::Excel, "xlsx"},  {ExportFormat::Word, "docx"},  {ExportFormat::WKS, "wk1"},
-        {ExportFormat::Quattro, "wq1"}, {ExportFormat::Access, "mdb"}, {ExportFormat::SPSS, "sav"}};
-    for (const auto& [format, extension] : expected) {
-        const auto writer = makeBinaryWriter(format);
-        ASSERT_NE(writer, nullptr) << extension;
-        EXPECT_EQ(writer->extension(), extension);
-    }
-    for (const ExportFormat other :
-         {ExportFormat::Text, ExportFormat::HTML, ExportFormat::SYLK, ExportFormat::DIF,
-          ExportFormat::SQL, ExportFormat::XML, ExportFormat::Clipboard, ExportFormat::RTF,
-          ExportFormat::PDF, ExportFormat::LDIF})
-        EXPECT_EQ(makeBinaryWriter(other), nullptr) << static_cast<int>(other);
 }
 
 } // namespace

@@ -1,5 +1,12 @@
-#include "export/BinaryWriters.h"
+#include "export/DbfWriter.h"
+#include "export/DocxWriter.h"
+#include "export/ParadoxWriter.h"
+#include "export/QuattroWriter.h"
+#include "export/SavWriter.h"
 #include "export/TextEncoding.h"
+#include "export/WksWriter.h"
+#include "export/XlsWriter.h"
+#include "export/XlsxWriter.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/LibreOffice.h"
 #include "tests/support/TestPaths.h"
@@ -8,6 +15,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -39,8 +47,8 @@ std::string fieldNamesLine(const std::vector<std::string>& names) {
 // Each format read back by a library that knows it: rows, titles (or field names) and types.
 struct ReadBackCase {
     const char* name;
-    ExportFormat format;
-    const char* reader;   // read_back.py kind
+    WriterFactory writer;
+    const char* reader;   // read_back.py kind, also the file's extension
     bool titleRow;        // the titles come back as the first row
     bool asText;          // the format holds only text
     const char* nameLine; // field names instead of a title row; empty when titles come back
@@ -56,12 +64,10 @@ class ReadBack : public ::testing::TestWithParam<ReadBackCase> {};
 TEST_P(ReadBack, HoldsRowsTitlesAndTypes) {
     const ReadBackCase& c = GetParam();
     TempDir folder;
-    const auto writer = makeBinaryWriter(c.format);
-    ASSERT_NE(writer, nullptr);
-    const auto file = folder / ("Tidemark." + writer->extension());
+    const auto file = folder / ("Tidemark." + std::string(c.reader));
     writeFile(file, "an older export");
     const ExportTable table = sampleTable();
-    writer->write(table, ExportOptions{}, file);
+    c.writer()->write(table, ExportOptions{}, file);
 
     // The new file replaced the old one and no temporary file is left beside it.
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{file.filename().string()});
@@ -79,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, ReadBack,
     ::testing::Values(
         ReadBackCase{"Excel",
-                     ExportFormat::Excel,
+                     &makeWriterOf<XlsxWriter>,
                      "xlsx",
                      true,
                      false,
@@ -90,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"widths", "11 9 9 65 31 65"},
                       {"dateformats", "m/d/yyyy"}}},
         ReadBackCase{"XLS",
-                     ExportFormat::XLS,
+                     &makeWriterOf<XlsWriter>,
                      "xls",
                      true,
                      false,
@@ -101,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"dateformats", "m/d/yyyy"}}},
         ReadBackCase{
             "Word",
-            ExportFormat::Word,
+            &makeWriterOf<DocxWriter>,
             "docx",
             true,
             true,
@@ -110,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"titlebold", "1 1 1 1 1 1"},
              {"titlealign", "CENTER (1) CENTER (1) CENTER (1) CENTER (1) CENTER (1) CENTER (1)"}}},
         ReadBackCase{"dBase",
-                     ExportFormat::dBase,
+                     &makeWriterOf<DbfWriter>,
                      "dbf",
                      false,
                      false,
@@ -120,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"changedrecently", "1"},
                       {"encoding", "cp1252"}}},
         ReadBackCase{"SPSS",
-                     ExportFormat::SPSS,
+                     &makeWriterOf<SavWriter>,
                      "sav",
                      false,
                      false,
@@ -137,7 +143,7 @@ TEST(ReadBackLayout, XlsSummaryNamesTheGenerator) {
     const auto file = folder / "summary.xls";
     ExportOptions options;
     options.KeyGenerator = "Tidemark Export";
-    makeBinaryWriter(ExportFormat::XLS)->write(sampleTable(), options, file);
+    XlsWriter{}.write(sampleTable(), options, file);
     const CommandOutcome result = runShellCommand("file -b " + shellQuoted(file.string()));
     EXPECT_NE(result.output.find("Name of Creating Application: Tidemark Export"),
               std::string::npos)
@@ -152,16 +158,15 @@ TEST(ReadBackLayout, DatesFollowTheWizardsDateLayout) {
     options.Formats.FourDigitYear = false;
     options.Formats.LeadingZerosInDate = true;
     const ExportTable table = sampleTable();
-    for (const auto& [format, reader] :
-         {std::pair{ExportFormat::Excel, "xlsx"}, std::pair{ExportFormat::XLS, "xls"}}) {
-        const auto writer = makeBinaryWriter(format);
-        const auto file = folder / ("dates." + writer->extension());
-        writer->write(table, options, file);
+    for (const auto& [writer, reader] : {std::pair{&makeWriterOf<XlsxWriter>, "xlsx"},
+                                         std::pair{&makeWriterOf<XlsWriter>, "xls"}}) {
+        const auto file = folder / ("dates." + std::string(reader));
+        writer()->write(table, options, file);
         const CommandOutcome result = readBack(reader, file);
         EXPECT_EQ(metaValue(result.output, "dateformats"), "dd.mm.yy") << reader;
     }
     const auto file = folder / "dates.docx";
-    makeBinaryWriter(ExportFormat::Word)->write(table, options, file);
+    DocxWriter{}.write(table, options, file);
     const std::vector<std::string> lines = dataLines(readBack("docx", file).output);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1].substr(0, lines[1].find('\t')), "s:05.12.26");
@@ -172,14 +177,13 @@ TEST(ReadBackLayout, TitlesAreLeftOutWhenTheWizardSaysSo) {
     ExportOptions options;
     options.AddTitle = false;
     const ExportTable table = sampleTable();
-    for (const auto& [format, reader] :
-         {std::pair{ExportFormat::Excel, "xlsx"}, std::pair{ExportFormat::XLS, "xls"},
-          std::pair{ExportFormat::Word, "docx"}}) {
-        const auto writer = makeBinaryWriter(format);
-        const auto file = folder / ("untitled." + writer->extension());
-        writer->write(table, options, file);
+    for (const auto& [writer, reader] :
+         {std::pair{&makeWriterOf<XlsxWriter>, "xlsx"}, std::pair{&makeWriterOf<XlsWriter>, "xls"},
+          std::pair{&makeWriterOf<DocxWriter>, "docx"}}) {
+        const auto file = folder / ("untitled." + std::string(reader));
+        writer()->write(table, options, file);
         const std::vector<std::string> lines = dataLines(readBack(reader, file).output);
-        EXPECT_EQ(lines, expectedLines(table, false, format == ExportFormat::Word)) << reader;
+        EXPECT_EQ(lines, expectedLines(table, false, std::string(reader) == "docx")) << reader;
     }
 }
 
@@ -198,7 +202,7 @@ TEST(ReadBackLayout, LargeWorkbookReadsBackWhole) {
         table.rows.push_back({text});
     }
     const auto file = folder / "large.xls";
-    makeBinaryWriter(ExportFormat::XLS)->write(table, ExportOptions{}, file);
+    XlsWriter{}.write(table, ExportOptions{}, file);
     ASSERT_GT(std::filesystem::file_size(file), 109u * 128u * 512u);
     const CommandOutcome result = readBack("xls", file);
     ASSERT_EQ(result.exitCode, 0);
@@ -210,7 +214,7 @@ TEST(ReadBackParadox, HoldsFieldsAndRecords) {
     TempDir folder;
     const auto file = folder / "Tidemark.db";
     const ExportTable table = sampleTable();
-    makeBinaryWriter(ExportFormat::Paradox)->write(table, ExportOptions{}, file);
+    ParadoxWriter{}.write(table, ExportOptions{}, file);
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"Tidemark.db"});
 
     PX_boot();
@@ -280,8 +284,8 @@ TEST(ReadBackLibreOffice, LotusAndQuattroWorksheets) {
     const ExportTable table = sampleTable();
     const auto wks = folder / "lotus.wk1";
     const auto quattro = folder / "quattro.wq1";
-    makeBinaryWriter(ExportFormat::WKS)->write(table, ExportOptions{}, wks);
-    makeBinaryWriter(ExportFormat::Quattro)->write(table, ExportOptions{}, quattro);
+    WksWriter{}.write(table, ExportOptions{}, wks);
+    QuattroWriter{}.write(table, ExportOptions{}, quattro);
     ASSERT_TRUE(convertWithLibreOffice({wks, quattro}, "xlsx", folder.path()));
     for (const char* name : {"lotus.xlsx", "quattro.xlsx"}) {
         const CommandOutcome result = readBack("xlsx", folder / name);
@@ -301,12 +305,12 @@ TEST(ReadBackLibreOffice, OfficeFilesPrint) {
     TempDir folder;
     const ExportTable table = sampleTable();
     std::vector<std::filesystem::path> files;
-    for (const auto& [format, name] :
-         {std::pair{ExportFormat::Excel, "excel"}, std::pair{ExportFormat::XLS, "xls"},
-          std::pair{ExportFormat::Word, "word"}}) {
-        const auto writer = makeBinaryWriter(format);
-        files.push_back(folder / (std::string(name) + "." + writer->extension()));
-        writer->write(table, ExportOptions{}, files.back());
+    for (const auto& [writer, name, extension] :
+         {std::tuple{&makeWriterOf<XlsxWriter>, "excel", "xlsx"},
+          std::tuple{&makeWriterOf<XlsWriter>, "xls", "xls"},
+          std::tuple{&makeWriterOf<DocxWriter>, "word", "docx"}}) {
+        files.push_back(folder / (std::string(name) + "." + extension));
+        writer()->write(table, ExportOptions{}, files.back());
     }
     ASSERT_TRUE(convertWithLibreOffice(files, "pdf", folder.path()));
     for (const char* name : {"excel", "xls", "word"}) {

@@ -8,6 +8,8 @@ namespace {
 TEST(ExportFileName, IsTidemarkInTheExportFolder) {
     EXPECT_EQ(exportFileName("/home/ann/Documents"), "/home/ann/Documents/Tidemark");
     EXPECT_EQ(exportFileName("/"), "/Tidemark");
+    // No folder at all: the name alone, which the wizard takes in the current folder.
+    EXPECT_EQ(exportFileName(""), "Tidemark");
 }
 
 TEST(FolderOfFileName, DropsTheLastSeparatorExceptTheRoot) {
@@ -17,7 +19,7 @@ TEST(FolderOfFileName, DropsTheLastSeparatorExceptTheRoot) {
 }
 
 TEST(ExportFolder, StaysTheSameAcrossExportsThatKeepTheStartName) {
-    for (std::string folder : {"/", "/home/ann/Documents", "/tmp/x y"}) {
+    for (std::string folder : {"/", "/home/ann/Documents", "/tmp/x y", ""}) {
         const std::string start = folder;
         for (int exportRun = 0; exportRun < 3; ++exportRun)
             folder = folderOfFileName(exportFileName(folder));

@@ -1,5 +1,4 @@
 #include "export/DelimitedTextWriter.h"
-#include "export/ExportWriters.h"
 #include "export/HtmlWriter.h"
 #include "export/LdifWriter.h"
 #include "export/SqlWriter.h"
@@ -18,7 +17,8 @@ namespace {
 using test::TextRows;
 
 struct ReaderCase {
-    ExportFormat format;
+    WriterFactory writer;
+    const char* file;
     const char* reader;
     const char* delimiter;
 };
@@ -26,18 +26,16 @@ struct ReaderCase {
 // Every text-family format written and read back by Python's own libraries.
 TEST(TextFamilyWriters, OutsideReadersFindTheTitlesAndRows) {
     const ReaderCase cases[] = {
-        {ExportFormat::Text, "csv", "'"},
-        {ExportFormat::HTML, "html", ""},
-        {ExportFormat::XML, "xml", ""},
-        {ExportFormat::SQL, "sql", ""},
+        {&makeWriterOf<DelimitedTextWriter>, "Tidemark.txt", "csv", "'"},
+        {&makeWriterOf<HtmlWriter>, "Tidemark.html", "html", ""},
+        {&makeWriterOf<XmlWriter>, "Tidemark.xml", "xml", ""},
+        {&makeWriterOf<SqlWriter>, "Tidemark.sql", "sql", ""},
     };
     test::TempDir dir;
     for (const ReaderCase& c : cases) {
-        SCOPED_TRACE(formatName(c.format));
-        const auto writer = makeWriter(c.format);
-        ASSERT_NE(writer, nullptr);
-        const auto file = dir / ("Tidemark." + writer->extension());
-        writer->write(test::troublesomeTable(), ExportOptions{}, file);
+        SCOPED_TRACE(c.file);
+        const auto file = dir / c.file;
+        c.writer()->write(test::troublesomeTable(), ExportOptions{}, file);
         EXPECT_EQ(test::readWithPython(c.reader, file, c.delimiter), test::troublesomeTexts());
     }
 }
@@ -120,20 +118,6 @@ TEST(TextFamilyWriters, AFailedWriteLeavesTheOldFileAndNoOther) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
-}
-
-TEST(ExportWriters, OffersTheNineteenFormatsAndReportsMissingWriters) {
-    const auto& formats = offeredFormats();
-    ASSERT_EQ(formats.size(), 19u);
-    EXPECT_EQ(formats.front(), ExportFormat::Paradox);
-    EXPECT_EQ(formats[3], ExportFormat::HTML);
-    EXPECT_EQ(formats.back(), ExportFormat::LDIF);
-    for (const ExportFormat format :
-         {ExportFormat::Text, ExportFormat::HTML, ExportFormat::XML, ExportFormat::SQL,
-          ExportFormat::SYLK, ExportFormat::DIF, ExportFormat::LDIF, ExportFormat::RTF})
-        EXPECT_NE(makeTextFamilyWriter(format), nullptr) << formatName(format);
-    EXPECT_EQ(makeTextFamilyWriter(ExportFormat::Paradox), nullptr);
-    EXPECT_EQ(notAvailableMessage(ExportFormat::Access), "The Access format is not available.");
 }
 
 } // namespace

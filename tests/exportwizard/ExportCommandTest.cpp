@@ -94,7 +94,7 @@ TEST_F(ExportCommand, RunsTheWizardOnTheFilledTableAndFollowsTheChosenFolder) {
 }
 
 TEST_F(ExportCommand, ACancelledWizardLeavesTheFolderAndTheStagedRows) {
-    for (const std::string start : {"/home/ann/Documents", "/"}) {
+    for (const std::string start : {"/home/ann/Documents", "/", ""}) {
         folder_ = start;
         for (int exportRun = 0; exportRun < 3; ++exportRun)
             run(test::gridWithRows({{"3/5/2026", 1, 1, "a"}, {"3/5/2026", 2, 1, "b"}}));

@@ -1,7 +1,7 @@
+#include "dialogs/FileDialog.h"
 #include "dialogs/Look.h"
 #include "dialogs/MessageBox.h"
 #include "engine/script/ExportStagingTable.h"
-#include "export/ExportWriters.h"
 #include "exportwizard/ClipboardWriter.h"
 #include "exportwizard/ExportCommand.h"
 #include "exportwizard/ExportSettingsFile.h"
@@ -14,8 +14,10 @@
 #include "platform/tables/Table.h"
 #include "tests/export/ExportSamples.h"
 #include "tests/exportwizard/ExportTestSupport.h"
+#include "tests/support/ErrorMessage.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ShellCommand.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
@@ -65,6 +67,22 @@ private:
     db::Table table_{database_, "TDTable"};
 };
 
+// Makes `folder` the program's current folder while it lives, so that a name without a folder
+// cannot land among the test's own files.
+class CurrentFolder final {
+public:
+    explicit CurrentFolder(const std::filesystem::path& folder)
+        : before_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(before_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::filesystem::path before_;
+};
+
 const ResultsModel& threeRows() {
     static const ResultsModel grid = test::gridWithRows(
         {{"3/5/2026", 7, 1, "b.test"}, {"12/31/2025", 2, 1, "a.test"}, {"1/2/2026", 30, 3, "c"}});
@@ -84,6 +102,7 @@ private slots:
     void init() {
         opened_.clear();
         MessageBox::resetTestHooks();
+        FileDialog::resetTestHooks();
     }
 
     // The real wizard, page by page: caption, logo, the nineteen formats with HTML preselected,
@@ -213,6 +232,130 @@ private slots:
         QCOMPARE(wizard.settings().options.Separator, std::string(";"));
     }
 
+    // A name typed without a folder is taken in the folder the wizard started in and gets the
+    // format's extension before the wizard goes on; the export folder follows that folder.
+    void aTypedNameWithoutAFolderIsWrittenInTheStartFolderWithTheExtension() {
+        StagedRows staged;
+        const test::TempDir elsewhere;
+        const CurrentFolder current(elsewhere.path());
+        const std::string start = path(staged.dir().path() / "out").toStdString();
+        std::filesystem::create_directory(start);
+        ExportWizard wizard(nullptr);
+        wizard.setDataSet(&staged.table());
+        QString accepted;
+        test::onNextModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<QWizard*>(window);
+            part<QListWidget>(window, "FormatList")->setCurrentRow(2); // Text
+            dialog->next();
+            part<QLineEdit>(window, "FileNameEdit")->setText(QStringLiteral("relative-out"));
+            dialog->next();
+            accepted = part<QLineEdit>(window, "FileNameEdit")->text();
+            dialog->accept();
+        });
+        std::string folder = start;
+        RunExportCommand(
+            [] { return exporting::ExportKind::LinksOnly; },
+            ExportContext{staged.table(), threeRows(), wizard, folder, "/cfg/", "M/d/yyyy"});
+        const QString written = QString::fromStdString(start + "/relative-out.txt");
+        QCOMPARE(accepted, written);
+        QCOMPARE(opened_, QStringList{written});
+        QCOMPARE(wizard.fileName(), written.toStdString());
+        QCOMPARE(folder, start);
+        QCOMPARE(test::readWithPython("csv", written.toStdString(), "'").size(), std::size_t{4});
+        QVERIFY(test::snapshot(elsewhere.path()).empty());
+    }
+
+    // An empty export folder starts the wizard at a name without a folder: the current folder's,
+    // where the file lands, and a cancelled wizard leaves the folder empty.
+    void anEmptyExportFolderStartsInTheCurrentFolderAndStaysEmptyAfterACancel() {
+        StagedRows staged;
+        const test::TempDir current;
+        const CurrentFolder inCurrent(current.path());
+        ExportWizard wizard(nullptr);
+        wizard.setDataSet(&staged.table());
+        std::string folder;
+        test::onNextModal([](QWidget* window) { qobject_cast<QWizard*>(window)->reject(); });
+        RunExportCommand(
+            [] { return exporting::ExportKind::LinksOnly; },
+            ExportContext{staged.table(), threeRows(), wizard, folder, "/cfg/", "M/d/yyyy"});
+        QCOMPARE(folder, std::string());
+
+        QString shown;
+        test::onNextModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<QWizard*>(window);
+            dialog->next();
+            dialog->next();
+            shown = part<QLineEdit>(window, "FileNameEdit")->text();
+            dialog->accept();
+        });
+        RunExportCommand(
+            [] { return exporting::ExportKind::LinksOnly; },
+            ExportContext{staged.table(), threeRows(), wizard, folder, "/cfg/", "M/d/yyyy"});
+        const std::string here = std::filesystem::current_path().string();
+        QCOMPARE(shown, QString::fromStdString(here + "/Tidemark.html"));
+        QVERIFY(std::filesystem::exists(here + "/Tidemark.html"));
+        QCOMPARE(folder, here);
+    }
+
+    // Every column unticked: the options page says so and the wizard stays open, writing nothing.
+    void aWizardWithoutColumnsSaysSoOnTheOptionsPage() {
+        test::TempDir dir;
+        ExportWizard wizard(nullptr);
+        wizard.setFileName((dir / "Tidemark").string());
+        int pageAfterFinish = -1;
+        bool openAfterFinish = false;
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        test::onNextModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<QWizard*>(window);
+            dialog->next();
+            dialog->next();
+            auto* columns = part<QTableWidget>(window, "ColumnTable");
+            for (int r = 0; r < columns->rowCount(); ++r)
+                columns->item(r, 0)->setCheckState(Qt::Unchecked);
+            dialog->button(QWizard::FinishButton)->click();
+            pageAfterFinish = dialog->currentId();
+            openAfterFinish = dialog->isVisible();
+            dialog->reject();
+        });
+        wizard.Execute();
+        QCOMPARE(pageAfterFinish, int(ExportWizardDialog::OptionsPageId));
+        QVERIFY(openAfterFinish);
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("No column is ticked. Tick at least one column to export."));
+        QVERIFY(test::snapshot(dir.path()).empty());
+        QVERIFY(opened_.isEmpty());
+    }
+
+    // A place that cannot take the file: the message names the file and why, for every format
+    // that writes a file.
+    void aFailedWriteNamesTheFileAndTheReason() {
+        test::TempDir dir;
+        const std::string missing = (dir / "missing-folder").string();
+        const std::pair<std::string, std::string> places[] = {
+            {"/proc", "the folder '/proc' cannot hold new files"},
+            {missing, "the folder '" + missing + "' does not exist"},
+        };
+        for (const auto& [folder, reason] : places) {
+            for (const ExportFormat format :
+                 {ExportFormat::HTML, ExportFormat::Excel, ExportFormat::XLS, ExportFormat::dBase,
+                  ExportFormat::Paradox, ExportFormat::Word, ExportFormat::SPSS}) {
+                ExportWizard wizard(nullptr);
+                const QString target =
+                    QString::fromStdString(folder + "/Tidemark") + QStringLiteral(".out");
+                MessageBox::setNextAnswer(QMessageBox::Ok);
+                ExportWizard::setNextRun(format, target, true);
+                wizard.Execute();
+                const auto shown = MessageBox::takeShown();
+                QCOMPARE(shown.size(), 1);
+                QCOMPARE(shown[0].text, QStringLiteral("Cannot write file '%1': %2")
+                                            .arg(target, QString::fromStdString(reason)));
+            }
+        }
+        QVERIFY(opened_.isEmpty());
+    }
+
     void aFailedWriteIsReportedAndExecuteReturns() {
         test::TempDir dir;
         ExportWizard wizard(nullptr);
@@ -229,40 +372,31 @@ private slots:
         QCOMPARE(wizard.fileName(), target.toStdString());
     }
 
-    void aFormatWithoutAWriterIsReportedAsNotAvailable() {
+    // Browse asks through the program's file dialog, in the folder of the name shown, and the
+    // chosen name gets the format's extension.
+    void browseAsksInTheFolderOfTheNameShown() {
         test::TempDir dir;
         ExportWizard wizard(nullptr);
-        const auto& formats = exporting::offeredFormats();
-        const auto missing = std::find_if(formats.begin(), formats.end(), [](ExportFormat f) {
-            return exporting::makeWriter(f) == nullptr;
-        });
-        if (missing == formats.end())
-            QSKIP("every format has its writer");
-        const QString message = QString::fromStdString(exporting::notAvailableMessage(*missing));
-        MessageBox::setNextAnswer(QMessageBox::Ok);
-        ExportWizard::setNextRun(*missing, path(dir / "Tidemark.out"), true);
-        wizard.Execute();
-        auto shown = MessageBox::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, message);
-        QVERIFY(test::snapshot(dir.path()).empty());
-
-        // On the format page the wizard says so and stays there.
-        int page = -1;
-        MessageBox::setNextAnswer(QMessageBox::Ok);
+        wizard.setFileName((dir / "Tidemark").string());
+        FileDialog::setNextFileName(path(dir / "picked"));
+        QString chosen;
         test::onNextModal([&](QWidget* window) {
             auto* dialog = qobject_cast<QWizard*>(window);
-            part<QListWidget>(window, "FormatList")
-                ->setCurrentRow(static_cast<int>(missing - formats.begin()));
+            part<QListWidget>(window, "FormatList")->setCurrentRow(5); // Excel
             dialog->next();
-            page = dialog->currentId();
+            part<QPushButton>(window, "BrowseButton")->click();
+            chosen = part<QLineEdit>(window, "FileNameEdit")->text();
             dialog->reject();
         });
         wizard.Execute();
-        QCOMPARE(page, int(ExportWizardDialog::FormatPageId));
-        shown = MessageBox::takeShown();
+        QCOMPARE(chosen, path(dir / "picked.xlsx"));
+        const auto shown = FileDialog::takeShown();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, message);
+        QCOMPARE(shown[0].mode, FileDialog::Mode::save);
+        QCOMPARE(shown[0].title, QStringLiteral("Tidemark Export"));
+        QCOMPARE(shown[0].folder, path(dir.path()));
+        QCOMPARE(shown[0].fileName, QStringLiteral("Tidemark.xlsx"));
+        QVERIFY(!shown[0].askBeforeOverwrite);
     }
 
     void specificationsAreSavedAndLoadedInTheSpecificationFolder() {
@@ -278,11 +412,11 @@ private slots:
             dialog->next();
             part<QLineEdit>(window, "SeparatorEdit")->setText(QStringLiteral("#"));
             part<QTableWidget>(window, "ColumnTable")->item(3, 1)->setText(QStringLiteral("Link"));
-            ExportWizardDialog::setNextSpecificationFile(spec);
+            FileDialog::setNextFileName(spec);
             part<QPushButton>(window, "SaveSpecificationButton")->click();
             part<QLineEdit>(window, "SeparatorEdit")->setText(QStringLiteral(","));
             part<QTableWidget>(window, "ColumnTable")->item(3, 1)->setText(QStringLiteral("U"));
-            ExportWizardDialog::setNextSpecificationFile(spec + QStringLiteral(".json"));
+            FileDialog::setNextFileName(spec + QStringLiteral(".json"));
             part<QPushButton>(window, "LoadSpecificationButton")->click();
             separatorAfterLoad = part<QLineEdit>(window, "SeparatorEdit")->text();
             titleAfterLoad = part<QTableWidget>(window, "ColumnTable")->item(3, 1)->text();
@@ -290,6 +424,14 @@ private slots:
         });
         wizard.Execute();
         QVERIFY(std::filesystem::exists(dir / "ranks.json"));
+        const auto shown = FileDialog::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].mode, FileDialog::Mode::save);
+        QCOMPARE(shown[1].mode, FileDialog::Mode::open);
+        for (const FileDialog::Request& request : shown) {
+            QCOMPARE(request.folder, path(dir.path()) + QLatin1Char('/'));
+            QCOMPARE(request.filter, QStringLiteral("Export specifications (*.json)"));
+        }
         QCOMPARE(separatorAfterLoad, QStringLiteral("#"));
         QCOMPARE(titleAfterLoad, QStringLiteral("Link"));
         QVERIFY(MessageBox::takeShown().isEmpty());
@@ -312,6 +454,23 @@ private slots:
         QCOMPARE(read.options.Formats.Order, exporting::DateOrder::doYMD);
         QCOMPARE(read.selectedColumns().size(), std::size_t{5});
         QCOMPARE(read.options.Separator, std::string("'"));
+    }
+
+    void aSpecificationThatIsNoRegularFileIsRefusedAtOnce() {
+        for (const auto& special : test::specialFileCases()) {
+            test::TempDir dir;
+            const auto path = dir / "odd.json";
+            test::makeSpecialFile(path, special.kind);
+            std::string message;
+            QVERIFY2(test::finishesWithoutHanging(
+                         [&] {
+                             message = test::messageOf(
+                                 [&] { loadSpecification(path, ExportSettings::defaults()); });
+                         },
+                         path),
+                     special.name.c_str());
+            QCOMPARE(message, "Cannot read \"" + path.string() + "\": it is not a regular file.");
+        }
     }
 
     void theClipboardGetsTabSeparatedRows() {

@@ -1,9 +1,11 @@
 // Runs arbitrary pages and marker templates through the page steps, the hit test and the next-link
 // scraping. Input: the template line, the URL line, the scraping keys line ("start|end|reverse"),
-// then the page. Every step must end without a crash; a marker without "*" and "~" must mark
-// exactly as the literal step-by-step marking does; a marker of "*" and "~" alone must leave every
-// inserted separator whole.
+// then the page. Every step must end without a crash; a marker with a character other than "*"
+// and "~" must mark exactly as the literal step-by-step marking does; a marker of "*" and "~"
+// alone must leave every inserted separator whole.
 #include "engine/pages/HitTest.h"
+#include "engine/pages/MarkerSearch.h"
+#include "engine/pages/MarkerShape.h"
 #include "engine/pages/PageSteps.h"
 #include "engine/pages/PageURL.h"
 #include "engine/pages/ResultMarking.h"
@@ -36,10 +38,6 @@ std::string_view takeField(std::string_view& line) {
     return field;
 }
 
-bool holdsStarOrTilde(std::string_view s) {
-    return s.find_first_of("*~") != std::string_view::npos;
-}
-
 // Every line after the first starts with the whole separator.
 bool separatorsWhole(std::string_view page) {
     const std::size_t visible = marking::searchableLength(page);
@@ -56,12 +54,11 @@ void checkMarking(const std::string& cleaned, std::string_view markerTemplate, i
     if (text::firstPos(marker, cleaned) == 0)
         return;
     const std::string fast = marking::markResults(cleaned, &shape, rank, tagFirst);
-    const bool starred = holdsStarOrTilde(shape.prefix) || holdsStarOrTilde(shape.suffix);
-    if (!starred && cleaned.size() <= 4096 &&
+    const bool onlyStars = !shape.numbered && marker.find_first_not_of("*~") == std::string::npos;
+    if (!onlyStars && cleaned.size() <= 4096 &&
         fast != marking::markStepwise(cleaned, shape, rank, tagFirst))
         std::abort();
-    if (starred && !shape.numbered && marker.find_first_not_of("*~") == std::string::npos &&
-        !separatorsWhole(fast))
+    if (onlyStars && !separatorsWhole(fast))
         std::abort();
 }
 

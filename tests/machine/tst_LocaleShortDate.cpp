@@ -1,5 +1,12 @@
+#include "engine/results/ResultsSort.h"
+#include "engine/text/DateConversion.h"
 #include "engine/text/ShortDate.h"
 #include "machine/LocaleShortDate.h"
+#include "platform/Exceptions.h"
+#include "tests/engine/results/ResultsFixtures.h"
+#include "tests/support/DateFormatScope.h"
+
+#include <vector>
 
 #include <QDate>
 #include <QLocale>
@@ -26,19 +33,68 @@ private slots:
         }
     }
 
-    void namesAndOddYearsBecomeNumbers_data() {
+    // Dates written in every locale's format read back to the same day (as the export reads them)
+    // and sort as dates, in the locale's own order of day, month and year.
+    void everyLocalesDatesReadBackAndSort() {
+        const auto locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                      QLocale::AnyTerritory);
+        QVERIFY(locales.size() > 100);
+        const CivilDate now = tidemark::today();
+        // Oldest first; day and month apart from each other, two-digit years within both windows.
+        const std::vector<CivilDate> dates = {
+            {2001, 2, 3}, {2009, 12, 1}, {2013, 1, 12}, now, {2049, 10, 31}};
+        for (const QLocale& locale : locales) {
+            const std::string format = localeShortDateFormat(locale);
+            const QByteArray where =
+                (locale.name() + " " + QString::fromStdString(format)).toUtf8();
+            std::vector<ResultsModel::Row> rows;
+            for (auto date = dates.rbegin(); date != dates.rend(); ++date) {
+                const std::string cell = formatDate(format, *date);
+                CivilDate read;
+                try {
+                    read = StrToDateTime(cell, format).date;
+                } catch (const EConvertError& error) {
+                    QFAIL((where + ": " + QByteArray::fromStdString(error.message())).constData());
+                }
+                QVERIFY2(read.year == date->year && read.month == date->month &&
+                             read.day == date->day,
+                         (where + ": " + QByteArray::fromStdString(cell)).constData());
+                rows.push_back({cell, "1", "1", "u", "t", "e"});
+            }
+            const testing::DateFormatScope scope(format);
+            ResultsModel results = testing::resultsWith(rows);
+            SortResults(results, {SortKey{0, true}});
+            for (std::size_t i = 0; i < dates.size(); ++i)
+                QVERIFY2(results.cell(0, static_cast<int>(i) + 1) == formatDate(format, dates[i]),
+                         where.constData());
+        }
+    }
+
+    void unreadableFormatsBecomeNumeric_data() {
         QTest::addColumn<QString>("qtFormat");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("day name") << "dddd, d.M.yy"
-                                  << "dd, d.M.yy";
-        QTest::newRow("month name") << "d MMM yyyy"
-                                    << "d MM yyyy";
+        QTest::newRow("month name, blank separator (the C locale)") << "d MMM yyyy"
+                                                                    << "d/M/yyyy";
+        QTest::newRow("day name in front") << "dddd, d.M.yy"
+                                           << "d.M.yy";
+        QTest::newRow("month name first") << "MMMM d, yyyy"
+                                          << "M/d/yyyy";
         QTest::newRow("one-letter year") << "d/M/y"
                                          << "d/M/yyyy";
-        QTest::newRow("quoted letters stay") << "d 'de' MM 'y' yyyy"
-                                             << "d 'de' MM 'y' yyyy";
+        QTest::newRow("quoted words") << "d 'de' MM 'de' yyyy"
+                                      << "d/MM/yyyy";
+        QTest::newRow("separator after the year") << "yy. M. d."
+                                                  << "yy.M.d";
+        QTest::newRow("two separators") << "dd/MM yyyy"
+                                        << "dd/MM/yyyy";
+        QTest::newRow("marks that are no separator")
+            << QStringLiteral("d\u200f/M\u200f/yyyy") << "d/M/yyyy";
+        QTest::newRow("no separator") << "yyyyMMdd"
+                                      << "yyyy/MM/dd";
+        QTest::newRow("blanks after the separator read") << "d. M. yyyy"
+                                                         << "d. M. yyyy";
     }
-    void namesAndOddYearsBecomeNumbers() {
+    void unreadableFormatsBecomeNumeric() {
         QFETCH(QString, qtFormat);
         QFETCH(QString, expected);
         QCOMPARE(QString::fromStdString(shortDateFormatFromQt(qtFormat.toStdString())), expected);

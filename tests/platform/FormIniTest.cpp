@@ -1,6 +1,7 @@
 #include "platform/FormIni.h"
 
 #include "tests/support/PythonScript.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <string>
@@ -41,6 +42,36 @@ TEST(FormIni, MissingFileGivesTheDesignState) {
     EXPECT_EQ(placement.height(), 514);
     EXPECT_TRUE(ini.readHistory(FormIni::searchTermSection).empty());
     EXPECT_EQ(ini.readColumnWidths(FormIni::columnWidthSection), std::vector<int>(6, 64));
+}
+
+void expectDesignState(const FormIni& ini) {
+    EXPECT_EQ(ini.readPlacement(), FormIni::designPlacement);
+    EXPECT_TRUE(ini.readHistory(FormIni::searchTermSection).empty());
+    EXPECT_TRUE(ini.readHistory(FormIni::urlSection).empty());
+    EXPECT_EQ(ini.readColumnWidths(FormIni::columnWidthSection), std::vector<int>(6, 64));
+}
+
+class FormIniUnreadable : public testing::TestWithParam<tidemark::test::SpecialFileCase> {};
+
+// Such a file reads as a missing one, at once: start-up neither waits on a FIFO nor ends on a
+// folder nor fills the memory from a device.
+TEST_P(FormIniUnreadable, GivesTheDesignStateAtOnce) {
+    TempDir folder;
+    tidemark::test::makeSpecialFile(folder / "FORM.INI", GetParam().kind);
+    EXPECT_TRUE(tidemark::test::finishesWithoutHanging(
+        [&] { expectDesignState(FormIni(folderOf(folder))); }, folder / "FORM.INI"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FormIniUnreadable,
+                         testing::ValuesIn(tidemark::test::specialFileCases()),
+                         tidemark::test::SpecialFileCaseName{});
+
+TEST(FormIni, AFileFarLargerThanSettingsReadsAsMissingWithoutBeingRead) {
+    TempDir folder;
+    tidemark::test::makeSparseFile(folder / "FORM.INI", "[TDForm]\r\nLeft=1\r\n", 1ULL << 30);
+    const long long growth =
+        tidemark::test::peakMemoryGrowth([&] { expectDesignState(FormIni(folderOf(folder))); });
+    EXPECT_LT(growth, 64LL << 20);
 }
 
 TEST(FormIni, PlacementFallsBackKeyByKeyAndForAbsurdSizes) {

@@ -6,13 +6,17 @@
 #include "mainwindow/TidemarkUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/registry/Registry.h"
+#include "program/StartUp.h"
 #include "program/TidemarkApplication.h"
 #include "tests/mainwindow/MainWindowFixtures.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <QProcess>
 #include <QtTest>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tidemark;
 using namespace tidemark::test;
@@ -32,22 +36,40 @@ void writeLocations(const Installation& installation, const std::string& values)
               "REGEDIT4\n\n[Software\\Veltrami\\File Locations]\n" + values);
 }
 
-// Points XDG_RUNTIME_DIR at a folder while it lives.
-class ScopedRuntimeDir final {
+// Sets an environment variable (or unsets it, for null) while it lives.
+class ScopedEnv final {
 public:
-    explicit ScopedRuntimeDir(const std::string& path) : previous_(qgetenv("XDG_RUNTIME_DIR")) {
-        setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-    }
-    ~ScopedRuntimeDir() {
-        if (previous_.isNull())
-            unsetenv("XDG_RUNTIME_DIR");
+    ScopedEnv(const char* name, const char* value) : name_(name), previous_(qgetenv(name)) {
+        if (value != nullptr)
+            setenv(name, value, 1);
         else
-            setenv("XDG_RUNTIME_DIR", previous_.constData(), 1);
+            unsetenv(name);
     }
+    ~ScopedEnv() {
+        if (previous_.isNull())
+            unsetenv(name_);
+        else
+            setenv(name_, previous_.constData(), 1);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
+    const char* name_;
     QByteArray previous_;
 };
+
+struct stat statOf(const std::filesystem::path& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info;
+}
+
+// The lock's folder: a real folder of this user that no one else may write into.
+bool onlyTheUserCanWrite(const std::filesystem::path& folder) {
+    const struct stat info = statOf(folder);
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
 
 } // namespace
 
@@ -155,9 +177,28 @@ private slots:
         QCOMPARE(none, std::string());
     }
 
+    void aUserDirsFileThatIsNoRegularFileGivesNoFolderAtOnce() {
+        const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+        for (const auto& special : tidemark::test::specialFileCases()) {
+            TempDir config;
+            tidemark::test::makeSpecialFile(config / "user-dirs.dirs", special.kind);
+            setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+            std::string found = "(not read)";
+            const bool finished = tidemark::test::finishesWithoutHanging(
+                [&] { found = GetSpecialFolder(CSIDL_PERSONAL); }, config / "user-dirs.dirs");
+            QVERIFY2(finished, special.name.c_str());
+            QCOMPARE(found, std::string());
+        }
+        if (previous.isNull())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", previous.constData(), 1);
+    }
+
     void guardHeldByOneHolderLocksOutTheNextUntilReleased() {
         TempDir runtime;
-        const ScopedRuntimeDir scoped(runtime.path().string());
+        ::chmod(runtime.path().c_str(), 0700);
+        const ScopedEnv scoped("XDG_RUNTIME_DIR", runtime.path().c_str());
         QCOMPARE(QString::fromStdString(SingleInstance::lockPath("Tidemark.Mutex")),
                  QString::fromStdString((runtime / "Tidemark.Mutex.lock").string()));
         auto first = std::make_unique<SingleInstance>();
@@ -165,6 +206,110 @@ private slots:
         QVERIFY(SingleInstance().alreadyRunning());
         first.reset();
         QVERIFY(!SingleInstance().alreadyRunning());
+    }
+
+    // Without a runtime folder the lock must not be a name in the shared temp folder that another
+    // user could create first and hold.
+    void withoutARuntimeFolderTheLockLivesInAFolderOnlyTheUserWrites_data() {
+        QTest::addColumn<bool>("withCache");
+        QTest::addColumn<QString>("runtime"); // "" unset, "shared" a folder others may write
+        QTest::newRow("no runtime folder, cache folder") << true << "";
+        QTest::newRow("no runtime folder, no home") << false << "";
+        QTest::newRow("a runtime folder others may write") << true << "shared";
+    }
+    void withoutARuntimeFolderTheLockLivesInAFolderOnlyTheUserWrites() {
+        QFETCH(bool, withCache);
+        QFETCH(QString, runtime);
+        TempDir cache, temp, shared;
+        ::chmod(shared.path().c_str(), 0777);
+        const ScopedEnv noRuntime("XDG_RUNTIME_DIR",
+                                  runtime.isEmpty() ? nullptr : shared.path().c_str());
+        const ScopedEnv cacheHome("XDG_CACHE_HOME", withCache ? cache.path().c_str() : nullptr);
+        const ScopedEnv home("HOME", nullptr);
+        const ScopedEnv tmp("TMPDIR", temp.path().c_str());
+        const std::filesystem::path lock = SingleInstance::lockPath("Tidemark.Mutex");
+        QCOMPARE(QString::fromStdString(lock.filename().string()),
+                 QStringLiteral("Tidemark.Mutex.lock"));
+        QCOMPARE(QString::fromStdString(lock.parent_path().string()),
+                 QString::fromStdString(
+                     withCache ? (cache / "tidemark").string()
+                               : (temp / ("tidemark-" + std::to_string(::geteuid()))).string()));
+        QVERIFY(onlyTheUserCanWrite(lock.parent_path()));
+        auto first = std::make_unique<SingleInstance>();
+        QVERIFY(!first->alreadyRunning());
+        QVERIFY(first->problem().empty());
+        QVERIFY(SingleInstance().alreadyRunning());
+    }
+
+    // Our folder with loose rights is mended; a name that is no folder of ours is refused with a
+    // message naming it, and the start goes on unguarded.
+    void aLockFolderOthersCouldChangeIsMendedOrRefused_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("ours, writable by all") << "loose" << true;
+        QTest::newRow("a link to a folder") << "link" << false;
+        QTest::newRow("a file") << "file" << false;
+        QTest::newRow("another user's folder") << "foreign" << false;
+    }
+    void aLockFolderOthersCouldChangeIsMendedOrRefused() {
+        QFETCH(QString, planted);
+        QFETCH(bool, usable);
+        if (planted == "foreign" && ::geteuid() != 0)
+            QSKIP("making another user's folder needs root");
+        TempDir temp, elsewhere;
+        const ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+        const ScopedEnv noCache("XDG_CACHE_HOME", nullptr);
+        const ScopedEnv home("HOME", nullptr);
+        const ScopedEnv tmp("TMPDIR", temp.path().c_str());
+        const std::filesystem::path folder = temp / ("tidemark-" + std::to_string(::geteuid()));
+        if (planted == "loose") {
+            std::filesystem::create_directory(folder);
+            ::chmod(folder.c_str(), 0777);
+        } else if (planted == "link") {
+            std::filesystem::create_directory_symlink(elsewhere.path(), folder);
+        } else if (planted == "file") {
+            writeFile(folder, "");
+        } else {
+            std::filesystem::create_directory(folder);
+            QCOMPARE(::chown(folder.c_str(), 65534, 65534), 0);
+        }
+        const SingleInstance guard;
+        QVERIFY(!guard.alreadyRunning());
+        if (usable) {
+            QVERIFY(guard.problem().empty());
+            QVERIFY(onlyTheUserCanWrite(folder));
+            QVERIFY(std::filesystem::exists(folder / "Tidemark.Mutex.lock"));
+        } else {
+            QVERIFY2(guard.problem().find("'" + folder.string() + "'") != std::string::npos,
+                     guard.problem().c_str());
+            QVERIFY(SingleInstance::lockPath("Tidemark.Mutex").empty());
+            QVERIFY(!std::filesystem::exists(elsewhere / "Tidemark.Mutex.lock"));
+        }
+    }
+
+    // Started from a folder that was deleted: the program folder cannot be named, so no default
+    // is written for every user of the machine, and the start ends with a message saying why.
+    void aDeletedStartFolderWritesNoDefaultAndSaysSo() {
+        Installation installation;
+        writeLocations(installation, "");
+        const std::string hiveBefore = readFile(installation.hivePath());
+        const QString previous = QDir::currentPath();
+        std::string folder = "unread";
+        {
+            TempDir gone;
+            QVERIFY(QDir::setCurrent(QString::fromStdString(gone.path().string())));
+            std::filesystem::remove(gone.path());
+            folder = startFolder();
+            QVERIFY(QDir::setCurrent(previous));
+        }
+        QCOMPARE(folder, std::string());
+        try {
+            TTidemarkForm form(folder);
+            QFAIL("the window was created");
+        } catch (const EFileError& error) {
+            QCOMPARE(error.message(), std::string(unreadableStartFolder));
+        }
+        QCOMPARE(readFile(installation.hivePath()), hiveBefore);
     }
 
     void secondStartEndsAtOnceWithZeroAndLeavesTheFirstRunning() {

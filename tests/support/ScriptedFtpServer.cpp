@@ -1,5 +1,6 @@
 #include "tests/support/ScriptedFtpServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -26,14 +27,16 @@ sockaddr_in loopbackAddress(const std::string& ip, int port) {
     return address;
 }
 
-void sendAll(int fd, const std::string& bytes) {
+// False when the client went away; the test sees that on its side.
+bool sendAll(int fd, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
-            return; // the client went away; the test sees that on its side
+            return false;
         sent += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 // No send may block a test for long, whatever the client does.
@@ -113,6 +116,11 @@ void ScriptedFtpServer::setReplyDelay(const std::string& commandPrefix, int mill
 void ScriptedFtpServer::breakTransfer(const std::string& name, std::size_t bytes) {
     std::lock_guard lock(mutex_);
     breaks_[name] = bytes;
+}
+
+void ScriptedFtpServer::streamWithoutEnd(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    endless_.push_back(name);
 }
 
 void ScriptedFtpServer::setTransferEndReply(const std::string& replyBytes) {
@@ -212,8 +220,14 @@ bool ScriptedFtpServer::answer(int control, const std::string& command) {
             known = known || directory == argument;
         sendAll(control, known ? "250 Directory changed.\r\n"
                                : "550 " + argument + ": No such directory.\r\n");
+    } else if (startsWith(command, "RETR ") &&
+               std::find(endless_.begin(), endless_.end(), argument) != endless_.end()) {
+        lock.unlock();
+        sendEndlessData(control);
     } else if (startsWith(command, "SIZE ")) {
-        const auto file = files_.find(argument);
+        const bool endless =
+            std::find(endless_.begin(), endless_.end(), argument) != endless_.end();
+        const auto file = endless ? files_.end() : files_.find(argument);
         sendAll(control, file == files_.end()
                              ? "550 " + argument + ": No such file.\r\n"
                              : "213 " + std::to_string(file->second.size()) + "\r\n");
@@ -273,6 +287,24 @@ void ScriptedFtpServer::sendData(int control, const std::string& bytes, std::siz
     ::setsockopt(data, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     ::close(data);
     sendAll(control, "426 Connection closed; transfer aborted.\r\n226 Abort successful.\r\n");
+}
+
+void ScriptedFtpServer::sendEndlessData(int control) {
+    sendAll(control, "150 Opening data connection.\r\n");
+    const int data = openDataConnection();
+    if (data < 0) {
+        sendAll(control, "425 Can't open data connection.\r\n");
+        return;
+    }
+    const std::string block(64 * 1024, 'z');
+    std::size_t sent = 0;
+    while (!stopping_ && sent < kEndlessStreamCap && sendAll(data, block))
+        sent += block.size();
+    ::close(data);
+    std::lock_guard lock(mutex_);
+    sendAll(control, sent >= kEndlessStreamCap
+                         ? transferEndReply_
+                         : "426 Connection closed; transfer aborted.\r\n226 Abort successful.\r\n");
 }
 
 int ScriptedFtpServer::openDataConnection() {

@@ -42,6 +42,12 @@ public:
     // RETR of `name` sends only the first `bytes` bytes, then resets the data connection and
     // replies that the transfer was aborted.
     void breakTransfer(const std::string& name, std::size_t bytes);
+    // RETR of `name` streams bytes without end until the client closes the data connection (then
+    // the server replies that the transfer was aborted). SIZE reports no size for it. So that a
+    // client without any bound still ends, the server stops after kEndlessStreamCap bytes and
+    // replies that the transfer is complete.
+    void streamWithoutEnd(const std::string& name);
+    static constexpr std::size_t kEndlessStreamCap = 64 * 1024 * 1024;
     // What the server replies once a transfer's data has been sent.
     void setTransferEndReply(const std::string& replyBytes);
     // Data connections are opened from this local address (e.g. "127.0.0.2").
@@ -59,6 +65,7 @@ private:
     // Returns false once the session is over.
     bool answer(int control, const std::string& command);
     void sendData(int control, const std::string& bytes, std::size_t breakAfter);
+    void sendEndlessData(int control);
     int openDataConnection();
 
     int listenFd_ = -1;
@@ -79,6 +86,7 @@ private:
     };
     std::vector<CannedReply> replies_;
     std::map<std::string, std::size_t> breaks_;
+    std::vector<std::string> endless_;
     std::map<std::string, int> delays_;
     std::string transferEndReply_ = "226 Transfer complete.\r\n";
     std::string dataSource_;

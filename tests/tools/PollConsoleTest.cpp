@@ -1,5 +1,6 @@
 // The console tools as a new user meets them: help, a poll that finds the site, a poll that could
 // fetch nothing, a mistyped engine, and settings that are missing.
+#include "engine/text/ShortDate.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TestPaths.h"
 #include "tools/demoengine/DemoCorpus.h"
@@ -93,6 +94,30 @@ TEST_F(PollConsoleTest, PrintsTheRowsOfAPollThatFindsTheSite) {
 
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_THAT(outcome.output, HasSubstr("  13    2     Cirrus (demo)")) << "rank 13 on page 2";
+}
+
+// The Date column as the main window writes it under the same locale, which the export reads back;
+// the C locale's own "d MMM yyyy" would come out as "13 12 2026", which it cannot.
+TEST_F(PollConsoleTest, TheDateColumnFollowsTheLocalesReadableShortDate) {
+    demo::DemoSite site;
+    demo::DemoServer server{site};
+    install(server.baseUrl());
+    const std::string wanted = demo::siteAt("cirrus", term, 13);
+    const struct {
+        const char* lang;
+        const char* format;
+    } cases[] = {{"C.UTF-8", "d/M/yyyy"}, {"de_DE.UTF-8", "dd.MM.yy"}, {"en_US.UTF-8", "M/d/yy"}};
+    for (const auto& c : cases) {
+        const Outcome outcome = test::runShellCommand(
+            "env -u LC_ALL -u LC_TIME -u LANGUAGE LANG=" + std::string(c.lang) +
+            " TIDEMARK_HKLM=" + shellQuoted(hive.string()) + " " +
+            shellQuoted((test::binaryDir() / "tools/tidemark-poll-console").string()) + " --term " +
+            shellQuoted(term) + " --depth 30 --url " + shellQuoted(wanted) +
+            " --engine 'Cirrus (demo)' 2>&1");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+        EXPECT_THAT(outcome.output, HasSubstr("\n" + formatDate(c.format, today()) + " "))
+            << c.lang;
+    }
 }
 
 TEST_F(PollConsoleTest, AnEngineNameNotInTheTableIsAnError) {

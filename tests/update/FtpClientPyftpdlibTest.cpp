@@ -2,7 +2,9 @@
 #include "tests/support/TestPaths.h"
 #include "update/FtpClient.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -10,6 +12,9 @@
 
 namespace tidemark::update {
 namespace {
+
+// A download bound no test file comes near.
+constexpr std::uint64_t anySize = std::numeric_limits<std::uint64_t>::max();
 
 // The client against a server no one here wrote: pyftpdlib in active mode.
 class FtpClientPyftpdlibTest : public ::testing::Test {
@@ -41,7 +46,7 @@ TEST_F(FtpClientPyftpdlibTest, ListsAndFetchesAFile) {
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_THAT(listing.firstEntry(), ::testing::StartsWith("-rw"));
     EXPECT_THAT(listing.firstEntry(), ::testing::EndsWith(" SE3DAT.ZIP"));
-    client.get("SE3DAT.ZIP", (local / "SE3DAT.ZIP").string());
+    client.get("SE3DAT.ZIP", (local / "SE3DAT.ZIP").string(), anySize);
     EXPECT_EQ(test::readFile(local / "SE3DAT.ZIP"), archive);
     client.quit();
     EXPECT_FALSE(client.connected());

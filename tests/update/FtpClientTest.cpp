@@ -6,8 +6,10 @@
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TestPaths.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@
 
 namespace tidemark::update {
 namespace {
+
+// A download bound no test file comes near.
+constexpr std::uint64_t anySize = std::numeric_limits<std::uint64_t>::max();
 
 using test::messageOf;
 using ::testing::ElementsAre;
@@ -59,8 +64,8 @@ TEST_F(FtpClientTest, SendsTheExactCommandsOfAnUpdate) {
     client.changeDir("/scripts");
     EXPECT_EQ(client.size("SE3DAT.ZIP"), 11);
     const FtpListing listing = client.list("SE3DAT.ZIP");
-    client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"));
-    client.get("SE3DAT.ZIP", local("again.zip"));
+    client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"), anySize);
+    client.get("SE3DAT.ZIP", local("again.zip"), anySize);
     client.quit();
     EXPECT_FALSE(client.connected());
 
@@ -151,7 +156,7 @@ TEST_F(FtpClientTest, LeavesOutTheRestartWhenTheServerCannotResume) {
     server.setReply("REST 0", "502 REST not implemented.\r\n");
     test::writeFile(folder / "SE3DAT.ZIP", "an older and longer archive");
     client.connect(2000);
-    client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"));
+    client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"), anySize);
     EXPECT_EQ(test::readFile(folder / "SE3DAT.ZIP"), "hello world");
     EXPECT_THAT(commandsAfterLogin(), ElementsAre("REST 1", "REST 0", portLine, "RETR SE3DAT.ZIP"));
 }
@@ -159,7 +164,7 @@ TEST_F(FtpClientTest, LeavesOutTheRestartWhenTheServerCannotResume) {
 TEST_F(FtpClientTest, WillNotResumeOntoAFileThatIsAlreadyThere) {
     test::writeFile(folder / "SE3DAT.ZIP", "old");
     client.connect(2000);
-    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP")); }),
+    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"), anySize); }),
               "Destination file already exists.");
     EXPECT_EQ(test::readFile(folder / "SE3DAT.ZIP"), "old");
 }
@@ -175,7 +180,7 @@ TEST_F(FtpClientTest, ReportsProgressAsTheBytesArrive) {
         counts.push_back(count);
     });
     client.connect(2000);
-    client.get("BIG.ZIP", local("BIG.ZIP"));
+    client.get("BIG.ZIP", local("BIG.ZIP"), anySize);
     ASSERT_GE(counts.size(), 2u);
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
     EXPECT_EQ(counts.back(), static_cast<long long>(big.size()));
@@ -186,7 +191,8 @@ TEST_F(FtpClientTest, FailsATransferBrokenOffMidway) {
     server.setFile("SE3IDX.ZIP", std::string(100000, 'i'));
     server.breakTransfer("SE3IDX.ZIP", 5000);
     client.connect(2000);
-    const std::string message = messageOf([&] { client.get("SE3IDX.ZIP", local("SE3IDX.ZIP")); });
+    const std::string message =
+        messageOf([&] { client.get("SE3IDX.ZIP", local("SE3IDX.ZIP"), anySize); });
     // Which of the three the client sees first depends on when the reset arrives.
     EXPECT_THAT(message, ::testing::AnyOf("Connection closed; transfer aborted.\r\n",
                                           "Socket Error # 10054\r\nConnection reset by peer.",
@@ -197,7 +203,7 @@ TEST_F(FtpClientTest, FailsATransferBrokenOffMidway) {
 TEST_F(FtpClientTest, TreatsAnAbortedTransferAsFailedEvenWhenAllDataCame) {
     server.setTransferEndReply("426 Connection closed; transfer aborted.\r\n226 Done.\r\n");
     client.connect(2000);
-    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP")); }),
+    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"), anySize); }),
               "Connection closed; transfer aborted.\r\n");
     EXPECT_TRUE(client.connected());
     client.changeDir("/scripts"); // the control connection is still in step
@@ -208,14 +214,14 @@ TEST_F(FtpClientTest, ReportsTheAbortEvenWhenNoClosingReplyFollows) {
     settings.readTimeoutMs = 300;
     client.configure(settings);
     client.connect(2000);
-    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP")); }),
+    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"), anySize); }),
               "Failure writing network stream.\r\n");
 }
 
 TEST_F(FtpClientTest, RefusesADataConnectionFromAForeignAddress) {
     server.setDataSourceAddress("127.0.0.2");
     client.connect(2000);
-    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP")); }),
+    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"), anySize); }),
               "Refused a data connection from 127.0.0.2; the server is at 127.0.0.1.");
     EXPECT_EQ(test::readFile(folder / "SE3DAT.ZIP"), "");
 }
@@ -249,7 +255,8 @@ TEST_F(FtpClientTest, RefusesEveryTransferOnceTheConnectionIsGone) {
     ASSERT_FALSE(client.connected());
 
     EXPECT_EQ(messageOf([&] { client.list("SE3DAT.ZIP"); }), "Not connected.");
-    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP")); }), "Not connected.");
+    EXPECT_EQ(messageOf([&] { client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"), anySize); }),
+              "Not connected.");
     EXPECT_FALSE(std::filesystem::exists(folder / "SE3DAT.ZIP"));
     EXPECT_EQ(messageOf([&] { client.size("SE3DAT.ZIP"); }), "Not connected.");
 }
@@ -296,6 +303,26 @@ TEST_F(FtpClientTest, QuitsWithoutWaitingForTheAnswer) {
     client.quit();
     EXPECT_FALSE(client.connected());
     client.quit(); // nothing left to quit
+}
+
+TEST_F(FtpClientTest, StopsADownloadPastItsBoundBeforeTheDiskHoldsMore) {
+    server.streamWithoutEnd("ENDLESS.ZIP");
+    client.connect(2000);
+    client.get("SE3DAT.ZIP", local("SE3DAT.ZIP"), 11);
+    EXPECT_EQ(test::readFile(folder / "SE3DAT.ZIP"), "hello world");
+    struct Case {
+        const char* name;
+        std::uint64_t bound;
+    } cases[] = {{"SE3DAT.ZIP", 10}, {"ENDLESS.ZIP", 100000}};
+    for (const Case& c : cases) {
+        // After a stopped transfer the session is good only for quitting.
+        client.connect(2000);
+        const std::string name = std::string("bounded-") + c.name;
+        EXPECT_EQ(messageOf([&] { client.get(c.name, local(name), c.bound); }),
+                  "The server sent more than " + std::to_string(c.bound) + " bytes for \"" +
+                      c.name + "\"; the download was stopped.");
+        EXPECT_LE(std::filesystem::file_size(folder / name), c.bound) << c.name;
+    }
 }
 
 } // namespace

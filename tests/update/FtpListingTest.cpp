@@ -1,5 +1,7 @@
 #include "update/FtpListing.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "12-12-26  10:00AM               123456 SE3DAT.ZIP\r\n",
                     {"12-12-26  10:00AM               123456 SE3DAT.ZIP"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FtpListing, FindsTheSizeAnEntryStates) {
+    struct Case {
+        std::string entry;
+        std::optional<std::uint64_t> size;
+    } cases[] = {
+        {unixEntry, 123456},
+        {"-rw-r--r-- 1 owner 5120 Dec 12  2025 SE3DAT.ZIP", 5120},
+        {"-rw-r--r--   1 ftp ftp 0 jan 01 00:00 SE3DAT.ZIP", 0},
+        {"-rw-r--r--   1 ftp ftp 99999999999 Dec 12 10:00 SE3DAT.ZIP", 99999999999},
+        {"12-12-26  10:00AM               123456 SE3DAT.ZIP", 123456},
+        {"12-12-26  10:00AM       <DIR>          SE3DAT.ZIP", std::nullopt},
+        {"drwxr-xr-x   2 ftp ftp 4096 Dec 12 10:00 SE3DAT.ZIP", std::nullopt},
+        {"-rw-r--r--   1 ftp ftp many Dec 12 10:00 SE3DAT.ZIP", std::nullopt},
+        {"-rw-r--r--   1 ftp ftp -5 Dec 12 10:00 SE3DAT.ZIP", std::nullopt},
+        {"-rw-r--r--   1 ftp ftp 99999999999999999999 Dec 12 10:00 SE3DAT.ZIP", std::nullopt},
+        {"SE3DAT.ZIP", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listedFileSize(c.entry), c.size) << c.entry;
+}
 
 TEST(FtpListing, KeepsEveryLineAndEveryByte) {
     const std::string withNul = std::string("-rw a\0b", 7);

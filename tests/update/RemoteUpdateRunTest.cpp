@@ -6,7 +6,10 @@
 #include "tests/support/TestPaths.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "update/FtpClient.h"
+#include "update/TableArchiveExtractor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,7 +29,6 @@ using ::testing::ElementsAreArray;
 using ::testing::MatchesRegex;
 using Memo = std::vector<std::string>;
 
-const std::string entry = "-rw-r--r--   1 ftp ftp 5120 Dec 12 10:00 SE3DAT.ZIP";
 const auto portLine = MatchesRegex("PORT 127,0,0,1,[0-9]+,[0-9]+");
 
 const Memo updatedMemo = {"Wait...",           "Connecting to Veltrami ftp site",
@@ -47,6 +49,7 @@ class RemoteUpdateRunTest : public ::testing::Test {
 protected:
     RemoteUpdateRunTest() {
         served = serveTableVersion(server, "2");
+        entry = test::se3DatListingEntry(served.at("SE3DAT.ZIP").size());
         test::writeTableArchives(data.path(), test::tableFilesOfVersion("old archives"));
         for (const auto& [name, bytes] : test::tableFilesOfVersion("1"))
             test::writeFile(data / name, bytes);
@@ -64,8 +67,9 @@ protected:
     static std::map<std::string, std::string> serveTableVersion(test::ScriptedFtpServer& on,
                                                                 const std::string& version) {
         on.addDirectory("scripts");
-        on.setListing("SE3DAT.ZIP", entry + "\r\n");
         std::map<std::string, std::string> archives = archivesOfVersion(version);
+        on.setListing("SE3DAT.ZIP",
+                      test::se3DatListingEntry(archives.at("SE3DAT.ZIP").size()) + "\r\n");
         for (const auto& [archive, bytes] : archives)
             on.setFile(archive, bytes);
         return archives;
@@ -89,6 +93,7 @@ protected:
     test::ScriptedFtpServer server;
     test::UpdateHive hive{data.path(), exe.path(), server.port()};
     std::map<std::string, std::string> served;
+    std::string entry;
     test::RecordingWindow window;
     FtpClient client;
     RemoteUpdateRun run{window, client, script_table::definition()};
@@ -136,8 +141,8 @@ TEST_F(RemoteUpdateRunTest, ReportsScriptsCurrentWhenTheListingLineIsTheMarker) 
 
 TEST_F(RemoteUpdateRunTest, UpdatesAgainWhenTheLineDiffersInAnyWay) {
     for (const std::string& marker : std::vector<std::string>{
-             entry + " ", "-rw-r--r--   1 ftp ftp 5120 Dec 13 10:00 SE3DAT.ZIP",
-             "-rw-r--r--   1 FTP ftp 5120 Dec 12 10:00 SE3DAT.ZIP"}) {
+             entry + " ", std::string(entry).replace(entry.find("Dec 12"), 6, "Dec 13"),
+             std::string(entry).replace(entry.find("ftp"), 3, "FTP")}) {
         hive.setNetworkValue("FTPLastSE3", marker);
         run.JvXPButton1Click();
         EXPECT_EQ(window.memo(), updatedMemo) << marker;
@@ -226,6 +231,64 @@ TEST_F(RemoteUpdateRunTest, ADownloadBrokenOffKeepsMarkerAndTablesAndTheNextRunF
     EXPECT_EQ(window.memo(), updatedMemo);
     expectTablesOfVersion("2");
 }
+
+// A server that streams an archive without end: the download stops at its bound, the size the
+// listing or SIZE announced or else the limit of any download, and fails as any failed download
+// does, before the disk holds more than the bound.
+struct BoundedDownloadCase {
+    const char* name;
+    const char* archive;
+    std::string sizeReply;  // in place of the server's own reply to SIZE of the archive
+    std::string listedSize; // in place of the size that the listing states
+    std::uint64_t limit;
+    std::uint64_t bound;
+};
+
+class RemoteUpdateBoundedDownload : public RemoteUpdateRunTest,
+                                    public ::testing::WithParamInterface<BoundedDownloadCase> {};
+
+TEST_P(RemoteUpdateBoundedDownload, StopsAtTheBoundKeepingMarkerAndTables) {
+    const BoundedDownloadCase& c = GetParam();
+    hive.setNetworkValue("FTPLastSE3", "an older line");
+    server.streamWithoutEnd(c.archive);
+    if (!c.sizeReply.empty())
+        server.setReply(std::string("SIZE ") + c.archive, c.sizeReply);
+    if (!c.listedSize.empty())
+        server.setListing("SE3DAT.ZIP", "-rw-r--r--   1 ftp ftp " + c.listedSize +
+                                            " Dec 12 10:00 SE3DAT.ZIP\r\n");
+    run.setDownloadSizeLimit(c.limit);
+
+    run.JvXPButton1Click();
+
+    const std::map<std::string, std::string> statusOf = {{"SE3DAT.ZIP", "Getting SE3 Table"},
+                                                         {"SE3IDX.ZIP", "Getting SE3 Index"},
+                                                         {"SE3BLB.ZIP", "Getting SE3 Memos"}};
+    Memo expected(updatedMemo.begin(),
+                  std::find(updatedMemo.begin(), updatedMemo.end(), statusOf.at(c.archive)) + 1);
+    expected.push_back("Connect FAILED The server sent more than " + std::to_string(c.bound) +
+                       " bytes for \"" + c.archive + "\"; the download was stopped.");
+    expected.insert(expected.end(), {"FAILED to Disconnect", "Disconnecting", "Done"});
+    EXPECT_EQ(window.memo(), expected);
+    EXPECT_EQ(hive.networkValue("FTPLastSE3"), "an older line");
+    expectTablesOfVersion("1");
+    ASSERT_TRUE(std::filesystem::exists(data / c.archive));
+    EXPECT_LE(std::filesystem::file_size(data / c.archive), c.bound);
+    EXPECT_TRUE(window.runEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, RemoteUpdateBoundedDownload,
+    ::testing::Values(BoundedDownloadCase{"noSizeAnnounced", "SE3IDX.ZIP", "", "", 64 * 1024,
+                                          64 * 1024},
+                      BoundedDownloadCase{"sizeAnnounced", "SE3BLB.ZIP", "213 1000\r\n", "",
+                                          maxExtractedMemberSize, 1000},
+                      BoundedDownloadCase{"listingAnnounced", "SE3DAT.ZIP", "", "5120",
+                                          maxExtractedMemberSize, 5120},
+                      BoundedDownloadCase{"smallerOfListingAndSize", "SE3DAT.ZIP", "213 3000\r\n",
+                                          "5120", maxExtractedMemberSize, 3000},
+                      BoundedDownloadCase{"limitBelowTheAnnouncedSize", "SE3IDX.ZIP",
+                                          "213 999999\r\n", "", 64 * 1024, 64 * 1024}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteUpdateRunTest, RefusesADataConnectionFromAForeignAddress) {
     server.setDataSourceAddress("127.0.0.2");

@@ -200,4 +200,8 @@ void writeTableArchives(const std::filesystem::path& folder,
     writeZip(folder / "SE3BLB.ZIP", "SE3.BLB", files.at("SE3.BLB"));
 }
 
+std::string se3DatListingEntry(std::size_t size) {
+    return "-rw-r--r--   1 ftp ftp " + std::to_string(size) + " Dec 12 10:00 SE3DAT.ZIP";
+}
+
 } // namespace tidemark::test

@@ -3,6 +3,7 @@
 #include "tests/support/TestPaths.h"
 #include "update/UpdateWindow.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -95,5 +96,7 @@ tableFilesMadeBy(const std::function<void(const std::filesystem::path& folder)>&
 // Puts the three archives of those files into `folder`.
 void writeTableArchives(const std::filesystem::path& folder,
                         const std::map<std::string, std::string>& files);
+// The listing line a Unix-style server sends for an SE3DAT.ZIP of `size` bytes.
+std::string se3DatListingEntry(std::size_t size);
 
 } // namespace tidemark::test

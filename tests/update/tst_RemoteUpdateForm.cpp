@@ -25,7 +25,6 @@ using namespace tidemark;
 
 namespace {
 
-const std::string entry = "-rw-r--r--   1 ftp ftp 5120 Dec 12 10:00 SE3DAT.ZIP";
 const QStringList updatedMemo = {"Wait...",           "Connecting to Veltrami ftp site",
                                  "Connected",         "Retrieving file information",
                                  "Getting SE3 Table", "Getting SE3 Index",
@@ -54,11 +53,13 @@ void pressKey(QWidget* window, Qt::Key key) {
 struct UpdateWorld {
     UpdateWorld() {
         server.addDirectory("scripts");
-        server.setListing("SE3DAT.ZIP", entry + "\r\n");
         test::TempDir made;
         test::writeTableArchives(made.path(), test::tableFilesOfVersion("2"));
         for (const char* archive : {"SE3DAT.ZIP", "SE3IDX.ZIP", "SE3BLB.ZIP"})
             server.setFile(archive, test::readFile(made / archive));
+        server.setListing("SE3DAT.ZIP",
+                          test::se3DatListingEntry(test::readFile(made / "SE3DAT.ZIP").size()) +
+                              "\r\n");
         for (const auto& [name, bytes] : test::tableFilesOfVersion("1"))
             test::writeFile(data / name, bytes);
     }

@@ -20,6 +20,10 @@
 #include "tools/pollconsole/ConsolePollWindow.h"
 #include "tools/pollconsole/FetchTally.h"
 #include "tools/pollconsole/HiveHint.h"
+#ifdef TIDEMARK_LOCALE_DATES
+#include "engine/text/ShortDate.h"
+#include "machine/LocaleShortDate.h"
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -199,6 +203,10 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     const Options options = readOptions(argc, argv);
+#ifdef TIDEMARK_LOCALE_DATES
+    // The Date column as the main window writes it under the same locale.
+    tidemark::setShortDateFormat(tidemark::localeShortDateFormat(QLocale::system()));
+#endif
     try {
         return run(options);
     } catch (const tidemark::Exception& error) {

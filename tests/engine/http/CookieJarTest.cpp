@@ -2,7 +2,10 @@
 
 #include "engine/http/CookieDate.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -94,4 +97,65 @@ TEST(CookieDate, BrowserDateForms) {
     EXPECT_EQ(at("Sun, 32 Nov 1994 08:49:37 GMT"), -1);
     EXPECT_EQ(at("Sun, 06 Nov 1994"), -1);
     EXPECT_EQ(at("tomorrow"), -1);
+}
+
+TEST(CookieJar, ACookieOfMoreThan4096BytesIsIgnored) {
+    CookieJar jar;
+    const std::string attributes = "; Path=/; Max-Age=600";
+    const std::string fits = "a=" + std::string(4096 - 2 - attributes.size(), 'v') + attributes;
+    const std::string tooLong = "b=" + std::string(4097 - 2 - attributes.size(), 'v') + attributes;
+    jar.store(fits, "h.com", "/", kNow);
+    jar.store(tooLong, "h.com", "/", kNow);
+    // Attributes count as well: a short value with a long attribute is too long.
+    jar.store("c=1; Path=/" + std::string(4096, 'p'), "h.com", "/", kNow);
+    ASSERT_EQ(jar.cookies().size(), 1u);
+    EXPECT_EQ(jar.cookies().front().name, "a");
+    // One that grows past the limit leaves the stored one as it was.
+    jar.store("a=" + std::string(5000, 'w'), "h.com", "/", kNow);
+    EXPECT_EQ(jar.cookies().front().value.size(), fits.size() - 2 - attributes.size());
+}
+
+TEST(CookieJar, PastFiftyCookiesASiteLosesItsLeastRecentlyUsedExpiredOnesFirst) {
+    CookieJar jar;
+    jar.store("soon=1; Max-Age=5", "example.co.uk", "/", kNow);
+    // Hosts under one registrable domain share the site's 50; another site keeps its own.
+    for (int i = 0; i < 24; ++i) {
+        jar.store("w" + std::to_string(i) + "=1", "www.example.co.uk", "/", kNow);
+        jar.store("s" + std::to_string(i) + "=1; Domain=example.co.uk", "shop.example.co.uk", "/",
+                  kNow);
+    }
+    jar.store("w24=1", "www.example.co.uk", "/", kNow);
+    jar.store("other=1", "other.co.uk", "/", kNow);
+    EXPECT_EQ(jar.cookies().size(), 51u);
+    // Sending the domain cookies makes them more recently used than the host's own.
+    EXPECT_EQ(jar.headerFor("shop.example.co.uk", "/", kNow).substr(0, 11), "s0=1; s1=1;");
+
+    const auto later = kNow + 10s;
+    jar.store("new1=1", "www.example.co.uk", "/", later); // the expired one goes
+    jar.store("new2=1", "www.example.co.uk", "/", later); // then the least recently used, w0
+    jar.store("new3=1", "www.example.co.uk", "/", later); // and w1
+    std::vector<std::string> names;
+    for (const CookieJar::Cookie& cookie : jar.cookies())
+        names.push_back(cookie.name);
+    EXPECT_EQ(names.size(), 51u);
+    for (const char* gone : {"soon", "w0", "w1"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), gone), 0) << gone;
+    for (const char* kept : {"s0", "s1", "w2", "w24", "other", "new1", "new2", "new3"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), kept), 1) << kept;
+}
+
+TEST(CookieJar, PastThreeThousandCookiesTheLeastRecentlyUsedGo) {
+    CookieJar jar;
+    for (int site = 0; site < 61; ++site)
+        for (int i = 0; i < 50; ++i)
+            jar.store("c" + std::to_string(i) + "=1", "site" + std::to_string(site) + ".com", "/",
+                      kNow);
+    EXPECT_EQ(jar.cookies().size(), 3000u);
+    // The first site's first 50 went; the second site, used just now, keeps its own.
+    EXPECT_EQ(jar.headerFor("site0.com", "/", kNow), "");
+    EXPECT_NE(jar.headerFor("site1.com", "/", kNow), "");
+    jar.store("late=1", "site99.com", "/", kNow);
+    EXPECT_EQ(jar.cookies().size(), 3000u);
+    EXPECT_NE(jar.headerFor("site1.com", "/", kNow), "");
+    EXPECT_EQ(jar.headerFor("site2.com", "/", kNow).substr(0, 9), "c1=1; c2=");
 }

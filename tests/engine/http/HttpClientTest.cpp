@@ -7,9 +7,11 @@
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/LoopbackHttpServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -488,4 +490,113 @@ TEST(HttpClient, CookiesForAPublicSuffixAreRefused) {
     EXPECT_EQ(proxy.requests().at(1).find("Cookie"), std::string::npos) << proxy.requests().at(1);
     EXPECT_NE(proxy.requests().at(2).find("\r\nCookie: own=1\r\n"), std::string::npos)
         << proxy.requests().at(2);
+}
+
+TEST(HttpClient, AChunkSizeThatIsNoNumberFailsAndClosesTheConnection) {
+    struct Case {
+        std::string sizeLine;
+        std::string message;
+    } cases[] = {
+        {"zz", "Invalid chunk size \"zz\"."},
+        {"0x1A", "Invalid chunk size \"0x1A\"."},
+        {"-1", "Invalid chunk size \"-1\"."},
+        {"", "Invalid chunk size \"\"."},
+        {"1" + std::string(16, '0'), "Invalid chunk size \"1" + std::string(16, '0') + "\"."},
+    };
+    for (const Case& c : cases) {
+        LoopbackHttpServer server;
+        // Bytes that follow a moment later on the same connection, as if they were the answer to
+        // the next request.
+        server.reply(
+            ScriptedReply{{kChunkedHead + c.sizeLine + "\r\n\r\n", ok("<html>SMUGGLED")}, 100});
+        HttpClient client(testSettings());
+        EXPECT_EQ(messageOf([&] { client.Get(server.url("/")); }), c.message) << c.sizeLine;
+        expectNextFetchOnANewConnection(server, client, c.sizeLine);
+    }
+}
+
+TEST(HttpClient, AnAnswerWhoseEndIsNotCertainClosesTheConnection) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        // Sent a moment after the answer, on the same connection.
+        std::string later;
+        std::string body;
+    } cases[] = {
+        {"a length and chunks",
+         "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\nabc",
+         ok("<html>SMUGGLED"), "abc"},
+        {"lengths that disagree",
+         "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 30\r\n\r\nabc",
+         ok("<html>SMUGGLED"), "abc"},
+        {"chunk data longer than its size", kChunkedHead + "3\r\nabcXY\r\n0\r\n\r\n",
+         ok("<html>SMUGGLED"), "abc"},
+        {"trailer lines", kChunkedHead + "3\r\nabc\r\n0\r\nX-Trailer: 1\r\n",
+         "\r\n" + ok("<html>SMUGGLED"), "abc"},
+    };
+    for (const Case& c : cases) {
+        LoopbackHttpServer server;
+        server.reply(ScriptedReply{{c.answer, c.later}, 100});
+        HttpClient client(testSettings());
+        EXPECT_EQ(client.Get(server.url("/")), c.body) << c.name;
+        expectNextFetchOnANewConnection(server, client, c.name);
+    }
+    // Chunks framed as they should be leave the connection for the next request.
+    LoopbackHttpServer server;
+    server.reply(kChunkedHead + "3;x=1\r\nabc\r\n0\r\n\r\n");
+    server.reply(ok("next"));
+    HttpClient client(testSettings());
+    EXPECT_EQ(client.Get(server.url("/")), "abc");
+    EXPECT_EQ(client.Get(server.url("/")), "next");
+    EXPECT_EQ(server.connectionOfRequests(), (std::vector<int>{1, 1}));
+}
+
+TEST(HttpClient, CookiesCannotMakeTheRequestHeadGrowWithEveryPage) {
+    LoopbackHttpServer server;
+    std::string tooLong;
+    for (int i = 0; i < 15; ++i)
+        tooLong +=
+            "Set-Cookie: big" + std::to_string(i) + "=" + std::string(16000, 'x') + "; Path=/\r\n";
+    server.reply(ok("cookies too long to keep", tooLong));
+    constexpr int kPages = 40;
+    for (int page = 0; page < kPages; ++page) {
+        std::string cookies;
+        for (int i = 0; i < 15; ++i)
+            cookies += "Set-Cookie: p" + std::to_string(page) + "c" + std::to_string(i) + "=" +
+                       std::string(4000, 'v') + "; Path=/\r\n";
+        server.reply(ok("page", cookies));
+    }
+    server.reply(ok("last"));
+    HttpClient client(testSettings());
+    for (int fetch = 0; fetch < kPages + 2; ++fetch)
+        client.Get(server.url("/"));
+
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), static_cast<std::size_t>(kPages + 2));
+    EXPECT_EQ(requests[1].find("Cookie:"), std::string::npos);
+    for (const std::string& request : requests)
+        EXPECT_LE(request.size(), kMaxHeadBytes);
+    // The site keeps its 50 most recent cookies.
+    const std::string& last = requests.back();
+    const std::size_t cookie = last.find("\r\nCookie: ");
+    ASSERT_NE(cookie, std::string::npos);
+    const std::string header = last.substr(cookie, last.find("\r\n", cookie + 2) - cookie);
+    EXPECT_EQ(std::count(header.begin(), header.end(), '='), 50);
+    EXPECT_NE(header.find("p39c14="), std::string::npos);
+    EXPECT_EQ(header.find("p36c9="), std::string::npos);
+}
+
+TEST(HttpClient, ARequestHeadPastTheBoundFailsUnsent) {
+    LoopbackHttpServer server;
+    server.reply(ok("first"));
+    server.reply(ok("at the bound"));
+    HttpClient client(testSettings());
+    EXPECT_EQ(client.Get(server.url("/")), "first");
+    // A path of this length makes the request head exactly as long as the bound allows.
+    const std::size_t fitting = kMaxHeadBytes - server.requests().at(0).size() + 1;
+    EXPECT_EQ(messageOf([&] { client.Get(server.url("/" + std::string(fitting, 'p'))); }),
+              "Request header larger than 256 KiB.");
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(client.Get(server.url("/" + std::string(fitting - 1, 'p'))), "at the bound");
+    EXPECT_EQ(server.requests().at(1).size(), kMaxHeadBytes);
 }

@@ -114,15 +114,32 @@ TEST(HttpResponse, HeadersFoldAndRepeat) {
 }
 
 TEST(HttpResponse, ChunkSizesAndEnds) {
+    // The body read, or the error raised, and whether the connection may carry the next answer.
     struct Case {
         std::string chunks;
-        std::string body;
+        std::string outcome;
+        bool spent = false;
     } cases[] = {
         {"3\r\nabc\r\n0\r\n\r\n", "abc"},
         {"3;name=v\r\nabc\r\n0\r\n\r\n", "abc"},
-        {"zz\r\nabc\r\n", ""},
-        {"$3\r\nabc\r\n0\r\n\r\n", ""},
-        {"FFFFFFFF\r\nabc\r\n0\r\n\r\n", ""},
+        {"3 ext\r\nabc\r\n00\r\n\r\n", "abc"},
+        {"3\t;name=v\r\nabc\r\n0\r\n\r\n", "abc"},
+        {"0000000000000000000003\r\nabc\r\n0\r\n\r\n", "abc"},
+        {"3\r\nabcXY\r\n0\r\n\r\n", "abc", true},
+        {"3\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n", "abc", true},
+        {"zz\r\nabc\r\n", "Invalid chunk size \"zz\"."},
+        {"$3\r\nabc\r\n0\r\n\r\n", "Invalid chunk size \"$3\"."},
+        {"0x3\r\nabc\r\n0\r\n\r\n", "Invalid chunk size \"0x3\"."},
+        {"-3\r\nabc\r\n0\r\n\r\n", "Invalid chunk size \"-3\"."},
+        {"+3\r\nabc\r\n0\r\n\r\n", "Invalid chunk size \"+3\"."},
+        {"\r\nabc\r\n0\r\n\r\n", "Invalid chunk size \"\"."},
+        {";x\r\nabc\r\n0\r\n\r\n", "Invalid chunk size \";x\"."},
+        {" 3\r\nabc\r\n0\r\n\r\n", "Invalid chunk size \" 3\"."},
+        {"3\r\nabc\r\nzz\r\n", "Invalid chunk size \"zz\"."},
+        {"10000000000000000\r\nabc\r\n", "Invalid chunk size \"10000000000000000\"."},
+        {std::string(50, 'f') + "\r\n", "Invalid chunk size \"" + std::string(40, 'f') + "...\"."},
+        {"FFFFFFFF\r\nabc\r\n0\r\n\r\n", "Answer body larger than 32 MiB."},
+        {"FFFFFFFFFFFFFFFF\r\nabc\r\n", "Answer body larger than 32 MiB."},
     };
     for (const Case& c : cases) {
         net::MemoryStream stream("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
@@ -130,8 +147,37 @@ TEST(HttpResponse, ChunkSizesAndEnds) {
         net::BufferedReader reader(stream);
         const ResponseHead head = readResponseHead(reader);
         std::string body;
-        readBody(reader, head, body);
-        EXPECT_EQ(body, c.body) << c.chunks;
+        try {
+            EXPECT_EQ(readBody(reader, head, body), c.spent) << c.chunks;
+            EXPECT_EQ(body, c.outcome) << c.chunks;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), c.outcome) << c.chunks;
+        }
+    }
+}
+
+TEST(HttpResponse, LengthsInDoubtSpendTheConnection) {
+    const std::string chunked = "3\r\nabc\r\n0\r\n\r\n";
+    struct Case {
+        std::string headers;
+        std::string rest;
+        bool spent;
+    } cases[] = {
+        {"Content-Length: 3\r\n", "abc", false},
+        {"Content-Length: 3\r\nContent-Length: 3\r\n", "abc", false},
+        {"Content-Length: 3\r\nContent-Length: 5\r\n", "abc", true},
+        {"Content-Length: 3\r\nTransfer-Encoding: chunked\r\n", "abc", true},
+        {"Content-Length: 3\r\nTransfer-Encoding: gzip\r\n", "abc", true},
+        {"Content-Length: 0\r\nTransfer-Encoding: chunked\r\n", chunked, true},
+        {"Transfer-Encoding: chunked\r\n", chunked, false},
+    };
+    for (const Case& c : cases) {
+        net::MemoryStream stream("HTTP/1.1 200 OK\r\n" + c.headers + "\r\n" + c.rest);
+        net::BufferedReader reader(stream);
+        const ResponseHead head = readResponseHead(reader);
+        std::string body;
+        EXPECT_EQ(readBody(reader, head, body), c.spent) << c.headers;
+        EXPECT_EQ(body, "abc") << c.headers;
     }
 }
 

@@ -331,19 +331,38 @@ std::string randomPage(std::mt19937& random, std::string_view alphabet, std::siz
 } // namespace
 
 TEST(SplitPageIntoChunks, MarksAsTheStepByStepRulesDoOnRandomPages) {
-    const std::vector<std::string> templates = {
-        "<~*~*~*~*>", "", "~*~*~*~*>", "<a~*~*false~*~*", "1~*~*~*~*", "<~*~*~*~*1", "aa~*~*false",
+    struct Family {
+        const char* name;
+        std::vector<std::string> templates;
+        std::string_view alphabet;
+    } families[] = {
+        {"plain markers",
+         {"<~*~*~*~*>", "", "~*~*~*~*>", "<a~*~*false~*~*", "1~*~*~*~*", "<~*~*~*~*1",
+          "aa~*~*false"},
+         "<>a1234567890-"},
+        // Markers that hold "*" or "~" next to other characters, on pages full of both, so that
+        // they are found running out of the separators inserted before them.
+        {"markers with stars and tildes",
+         {"*~*~*~*~", "~*x~*~*~*~*", "*~*x~*~*~*~*~*", "~*~*~*~*~", "<*~*~*~*~*>", "**~*~*~*~*~",
+          "~~*~*~*~*1*", "*~*~*false~*~*1", "~*~*false~*~*~*~*a", "x~*~*false~*~*~*",
+          "~*x~*~*false~*~*", "*~~*~*false~*~*~x"},
+         "*~x12-"},
     };
-    std::mt19937 random(12345);
-    for (int round = 0; round < 3000; ++round) {
-        const std::string page = randomPage(random, "<>a1234567890-", 40);
-        const std::string& markerTemplate = templates[random() % templates.size()];
-        const int ordinal = 1 + static_cast<int>(random() % 12);
-        const bool tagFirst = random() % 4 == 0;
-        const PageChunks chunks = split(page, {markerTemplate}, ordinal, tagFirst);
-        ASSERT_EQ(chunks.PreviousPage, markedByTheRules(page, markerTemplate, ordinal, tagFirst))
-            << "page \"" << page << "\" template \"" << markerTemplate << "\" ordinal " << ordinal
-            << (tagFirst ? " TagFirst" : "");
+    constexpr int kRounds = 3000;
+    for (const Family& family : families) {
+        std::mt19937 random(12345);
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string page = randomPage(random, family.alphabet, 40);
+            const std::string& markerTemplate =
+                family.templates[random() % family.templates.size()];
+            const int ordinal = 1 + static_cast<int>(random() % 12);
+            const bool tagFirst = random() % 4 == 0;
+            const PageChunks chunks = split(page, {markerTemplate}, ordinal, tagFirst);
+            ASSERT_EQ(chunks.PreviousPage,
+                      markedByTheRules(page, markerTemplate, ordinal, tagFirst))
+                << family.name << ": page \"" << page << "\" template \"" << markerTemplate
+                << "\" ordinal " << ordinal << (tagFirst ? " TagFirst" : "");
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/PythonScript.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WriteProtection.h"
 
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResultsFile, SizeLinesThatGiveNoGridOrAnAbsurdOneAreCorrupt) {
     for (const std::string& file :
          std::vector<std::string>{"0,5\r\n", "5,0\r\n", "-1,3\r\n", "abc\r\n0,0,x\r\n", "6\r\n",
-                                  "6,1000001\r\n", "6,99999999999999999999\r\n", "1001,2\r\n"}) {
+                                  "6,1000002\r\n", "6,99999999999999999999\r\n", "1001,2\r\n"}) {
         ResultsModel model = modelOf(threeRows);
         ColumnWidths widths = startWidths;
         EXPECT_EQ(messageOf([&] { ResultsFile::read(file, "/tmp/bad.td", model, widths); }),
@@ -290,6 +291,76 @@ TEST(ResultsFile, FilesThatCannotBeOpenedLeaveTheGrid) {
     }
     EXPECT_EQ(rowsOf(model), threeRows);
     EXPECT_EQ(widths, startWidths);
+}
+
+class ResultsFileSpecial : public testing::TestWithParam<tidemark::test::SpecialFileCase> {};
+
+TEST_P(ResultsFileSpecial, CannotBeOpenedAndIsToldAtOnce) {
+    TempDir folder;
+    const std::string path = (folder / "strange.td").string();
+    tidemark::test::makeSpecialFile(path, GetParam().kind);
+    ResultsModel model = modelOf(threeRows);
+    ColumnWidths widths = startWidths;
+    std::string message;
+    EXPECT_TRUE(tidemark::test::finishesWithoutHanging(
+        [&] { message = messageOf([&] { ResultsFile::open(path, model, widths); }); }, path));
+    EXPECT_EQ(message, "Cannot open file " + path);
+    EXPECT_EQ(rowsOf(model), threeRows);
+    EXPECT_EQ(widths, startWidths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ResultsFileSpecial,
+                         testing::ValuesIn(tidemark::test::specialFileCases()),
+                         tidemark::test::SpecialFileCaseName{});
+
+// The file is read as it is parsed, never held whole: a size line that gives no grid ends the
+// read before the rest of a 1 GiB file costs any memory.
+TEST(ResultsFile, ACorruptSizeLineFailsBeforeTheRestIsRead) {
+    TempDir folder;
+    const std::string path = (folder / "huge.td").string();
+    tidemark::test::makeSparseFile(path, "abc\r\n", 1ULL << 30);
+    ResultsModel model = modelOf(threeRows);
+    ColumnWidths widths = startWidths;
+    std::string message;
+    const long long growth = tidemark::test::peakMemoryGrowth(
+        [&] { message = messageOf([&] { ResultsFile::open(path, model, widths); }); });
+    EXPECT_EQ(message, "File contains no data or corrupt file " + path);
+    EXPECT_LT(growth, 64LL << 20);
+    EXPECT_EQ(rowsOf(model), threeRows);
+}
+
+// Save and Open agree on the largest grid: a million results with the header row open again,
+// and one more is refused before anything is written.
+TEST(ResultsFile, TheLargestGridSavedOpensAndALargerOneIsRefusedBeforeWriting) {
+    TempDir folder;
+    const std::string path = (folder / "million.td").string();
+    constexpr int largest = static_cast<int>(ResultsFile::maxResultRows);
+    {
+        ResultsModel grid;
+        grid.setRowCount(largest + 1);
+        grid.setCell(0, 1, "first");
+        grid.setCell(5, largest, "last");
+        ResultsFile::save(path, grid, startWidths);
+    }
+    const std::string saved = readFile(path);
+    EXPECT_TRUE(saved.starts_with("6,1000001\r\n")) << saved.substr(0, 12);
+    {
+        ResultsModel opened;
+        ColumnWidths widths(6, 64);
+        ResultsFile::open(path, opened, widths);
+        EXPECT_EQ(opened.rowCount(), largest + 1);
+        EXPECT_EQ(opened.cell(0, 1), "first");
+        EXPECT_EQ(opened.cell(5, largest), "last");
+        EXPECT_EQ(widths, startWidths);
+
+        opened.addRow();
+        EXPECT_EQ(messageOf([&] { ResultsFile::save(path, opened, startWidths); }),
+                  "Cannot save " + path +
+                      ": a results file holds at most 1000000 results, the grid has 1000001. "
+                      "Delete some and save again.");
+    }
+    EXPECT_TRUE(readFile(path) == saved);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 TEST(ResultsFile, FailedSaveLeavesThePreviousFileByteForByte) {

@@ -3,7 +3,9 @@
 #include "grid/PrintSettings.h"
 #include "grid/printing/PrintSettingsDialog.h"
 #include "platform/Exceptions.h"
+#include "tests/support/ErrorMessage.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -146,8 +148,8 @@ private slots:
 
         const QStringList values = pythonReads(path, QStringLiteral("PRINTSETTINGS"));
         QVERIFY2(values.contains(QStringLiteral("TOPSIZE=100")), qPrintable(values.join(' ')));
-        QVERIFY(values.contains(QStringLiteral("PAGENUMSEP= of")) ||
-                values.contains(QStringLiteral("PAGENUMSEP=of")));
+        // Blanks at the ends are kept between quotes, which the profile reader removes.
+        QVERIFY(values.contains(QStringLiteral("PAGENUMSEP=\" of \"")));
         QVERIFY(values.contains(QStringLiteral("ORIENTATION=1")));
         QVERIFY(!values.contains(QStringLiteral("Stale=1")));
         QCOMPARE(pythonReads(path, QStringLiteral("Other")),
@@ -156,10 +158,7 @@ private slots:
         PrintSettingsDialog loader(PrintSettings{});
         FileDialog::setNextFileName(path);
         loader.loadButton()->click();
-        PrintSettings expected = changedSettings();
-        // A blank at either end of a value does not survive an INI file.
-        expected.pageNumberSeparator = QStringLiteral("of");
-        expected.pagePrefix = QStringLiteral("Page");
+        const PrintSettings expected = changedSettings();
         QCOMPARE(loader.settings(), expected);
 
         // Cancelled file dialogs change nothing.
@@ -184,6 +183,48 @@ private slots:
         expected.orientation = QPageLayout::Landscape;
         QCOMPARE(loaded, expected);
         QVERIFY_THROWS_EXCEPTION(EFileError, loadPrintSettings(folder.filePath("missing.ini"), {}));
+    }
+
+    void textsComeBackAsTheyWereWritten_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("indented line") << QStringLiteral("  Indented line");
+        QTest::newRow("quoted") << QStringLiteral("\"Quoted\"");
+        QTest::newRow("single quotes") << QStringLiteral("'single'");
+        QTest::newRow("trailing blanks") << QStringLiteral("Ranks \t ");
+        QTest::newRow("lines of each") << QStringLiteral("Tidemark\n  Indented\n\"Quoted\"\n");
+    }
+    void textsComeBackAsTheyWereWritten() {
+        QFETCH(QString, title);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("print.ini"));
+        PrintSettings settings;
+        settings.title = title;
+        settings.pagePrefix = title.section(QLatin1Char('\n'), 0, 0);
+        savePrintSettings(settings, path);
+        QCOMPARE(loadPrintSettings(path, PrintSettings{}), settings);
+    }
+
+    void aFifoFolderOrDeviceIsRefusedAtOnce() {
+        for (const auto& special : tidemark::test::specialFileCases()) {
+            QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("print.ini"));
+            tidemark::test::makeSpecialFile(path.toStdString(), special.kind);
+            QString loadMessage;
+            QString saveMessage;
+            QVERIFY2(tidemark::test::finishesWithoutHanging(
+                         [&] {
+                             loadMessage = QString::fromStdString(tidemark::test::messageOf(
+                                 [&] { loadPrintSettings(path, PrintSettings{}); }));
+                             saveMessage = QString::fromStdString(tidemark::test::messageOf(
+                                 [&] { savePrintSettings(PrintSettings{}, path); }));
+                         },
+                         path.toStdString()),
+                     special.name.c_str());
+            const QString expected = QStringLiteral("Cannot read \"") + path +
+                                     QStringLiteral("\": it is not a regular file.");
+            QCOMPARE(loadMessage, expected);
+            QCOMPARE(saveMessage, expected);
+        }
     }
 
     void aFileThatCannotBeWrittenIsReported() {

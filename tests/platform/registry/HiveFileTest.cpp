@@ -5,7 +5,9 @@
 #include "platform/registry/Regedit4Format.h"
 #include "platform/registry/Registry.h"
 #include "tests/platform/registry/HiveTestSupport.h"
+#include "tests/support/ErrorMessage.h"
 #include "tests/support/KilledChild.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <algorithm>
@@ -152,6 +154,28 @@ TEST_F(HiveFileTest, LoadTellsAMissingHiveFromADamagedOne) {
     EXPECT_FALSE(hivefile::load(folder.path()).has_value()) << "a folder is no hive";
     writeFile(hivePath, "REGEDIT5\n");
     EXPECT_THROW(hivefile::load(hivePath), ERegistryException);
+}
+
+TEST_F(HiveFileTest, AFifoOrDeviceReadsAsNoHiveAtOnce) {
+    for (const auto& special : test::specialFileCases()) {
+        const auto path = folder / (special.name + ".reg");
+        test::makeSpecialFile(path, special.kind);
+        bool found = true;
+        EXPECT_TRUE(
+            test::finishesWithoutHanging([&] { found = hivefile::load(path).has_value(); }, path))
+            << special.name;
+        EXPECT_FALSE(found) << special.name;
+    }
+}
+
+// A hive far beyond any machine's keys is damaged, not missing, and is not read into memory.
+TEST_F(HiveFileTest, AHugeHiveIsDamagedAndNotRead) {
+    test::makeSparseFile(hivePath, "REGEDIT4\n\n[Software]\n", 1ULL << 30);
+    std::string message;
+    const long long growth = test::peakMemoryGrowth(
+        [&] { message = test::messageOf([&] { hivefile::load(hivePath); }); });
+    EXPECT_EQ(message, "Cannot read \"" + hivePath.string() + "\": it is larger than 64 MiB.");
+    EXPECT_LT(growth, 64LL << 20);
 }
 
 TEST_F(HiveFileTest, AtomicWriteIntoAMissingFolderFailsCleanly) {

@@ -3,6 +3,7 @@
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableFiles.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
@@ -122,6 +123,24 @@ const DamageCase damageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, TableOpenFailure, ::testing::ValuesIn(damageCases),
                          [](const auto& info) { return std::string(info.param.title); });
+
+// A sealed file stretched to 1.5 GB (a hole after its bytes) is damaged: its image says how large
+// it must be, so it is refused before being read.
+TEST(EncipheredTableFile, OfAnotherSizeThanItsImageIsDamagedWithoutBeingRead) {
+    for (const char* file : {"SE3.DAT", "SE3.IDX"}) {
+        test::TempDir dir;
+        test::writeTable(dir.path(), scriptsTable(), {{{"Name", "Engine"s}, {"Notes", "n"s}}},
+                         "right-password");
+        std::filesystem::resize_file(dir / file, 1'500'000'000ULL);
+        Session session;
+        session.addPassword("right-password");
+        std::string message;
+        const long long growth =
+            test::peakMemoryGrowth([&] { message = openError(dir.path(), session); });
+        EXPECT_EQ(message, cannotOpen("the file '" + (dir / file).string() + "' is damaged"));
+        EXPECT_LT(growth, 64LL << 20) << file;
+    }
+}
 
 class TablePassword : public ::testing::Test {
 protected:

@@ -325,6 +325,7 @@ void TTidemarkForm::createControls() {
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TTidemarkForm::ListBox1Click);
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TTidemarkForm::ListBox1Click);
     ListBox1->viewport()->installEventFilter(this);
+    engineListViewport_ = ListBox1->viewport();
     connect(LUCombo1, &HistoryComboBox::textChanged, this, &TTidemarkForm::LUCombo1Change);
     connect(LUCombo2, &HistoryComboBox::textChanged, this, &TTidemarkForm::LUCombo2Change);
     connect(AdvSpinEdit1, &DepthSpinEdit::valueChanged, this, &TTidemarkForm::AdvSpinEdit1Change);
@@ -734,7 +735,8 @@ bool TTidemarkForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == ListBox1->viewport() && engineListMouseEvent(event))
+    // Compared by address only: the list may be part way through its destruction.
+    if (watched == engineListViewport_ && engineListMouseEvent(event))
         return true;
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
         isOwnWidget(watched))

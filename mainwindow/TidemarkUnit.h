@@ -262,6 +262,8 @@ private:
     bool hintHandlerAttached_ = false;
     bool dropTargets_ = false;
     CommandFacts facts_;
+    // The engine list's viewport, whose mouse buttons the window filters.
+    const QWidget* engineListViewport_ = nullptr;
     bool closing_ = false;
     bool shown_ = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/tables/Table.h"
 #include "platform/tables/TableFiles.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include <stdlib.h>
@@ -17,8 +18,10 @@ ScriptTableFolder::ScriptTableFolder(int engineCount, const std::string& passwor
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot create a temporary folder");
     path_ = pattern;
-    db::createTableFiles(path_, script_table::definition(),
-                         db::Encipherment{password, db::KeyStrength::Interactive});
+    std::optional<db::Encipherment> encipherment;
+    if (!password.empty())
+        encipherment = db::Encipherment{password, db::KeyStrength::Interactive};
+    db::createTableFiles(path_, script_table::definition(), encipherment);
     db::Session session;
     session.addPassword(password);
     db::Database database(session);

@@ -5,8 +5,8 @@
 
 namespace tidemark::bench {
 
-// A temporary folder holding an enciphered SE3 of `engineCount` engines with realistic scripts,
-// removed with the object.
+// A temporary folder holding an SE3 of `engineCount` engines with realistic scripts, enciphered
+// with `password` (plain SQLite files when it is empty), removed with the object.
 class ScriptTableFolder final {
 public:
     ScriptTableFolder(int engineCount, const std::string& password);

@@ -1,38 +1,52 @@
+// Result rows exported to Excel, XLS, dBase and Paradox, each beside references in the same run:
+// a plain loop writing the same rows as delimited text (what the text export does at its
+// simplest), and for Excel and dBase the library behind the writer used directly, the way its
+// documentation shows. Every file is flushed to disk, renamed into place and its folder flushed,
+// as the writers do.
+// An XLS worksheet holds at most 65,536 rows, so XLS writes the first 65,535 under the titles;
+// Paradox is measured on 10,000 rows.
+#include "bench/PairedRatio.h"
+#include "export/CalendarDays.h"
 #include "export/DbfWriter.h"
 #include "export/ExportDateText.h"
+#include "export/ParadoxWriter.h"
+#include "export/SpreadsheetDateFormat.h"
 #include "export/XlsWriter.h"
 #include "export/XlsxWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <shapefil.h>
+#include <stdlib.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
 
-// 100,000 result rows written to Excel and dBase, beside a plain loop writing the same rows as
-// delimited text (what the text export does at its simplest) to a file in the same folder. An XLS
-// worksheet holds at most 65,536 rows, so XLS writes the first 65,535 under the titles.
 namespace {
 
 using namespace tidemark::exporting;
+using tidemark::bench::report;
+using tidemark::bench::runPaired;
+using tidemark::bench::summarize;
 
 constexpr int kRows = 100000;
 constexpr int kXlsRows = 65535;
+constexpr int kParadoxRows = 10000;
+constexpr int kRounds = 7;
 
-const ExportTable& rows() {
-    static const ExportTable table = [] {
-        ExportTable t;
-        t.columns = tidemarkColumns();
-        for (int r = 0; r < kRows; ++r)
-            t.rows.push_back(
-                {ExportDate{2020 + r % 7, 1 + r % 12, 1 + r % 28}, std::int64_t{1 + r % 1000},
-                 std::int64_t{1 + r % 100},
-                 "http://www.example" + std::to_string(r % 500) + ".com/page/" + std::to_string(r),
-                 "Engine " + std::to_string(r % 50), "search term " + std::to_string(r % 200)});
-        return t;
-    }();
-    return table;
+ExportTable makeRows(int count) {
+    ExportTable t;
+    t.columns = tidemarkColumns();
+    for (int r = 0; r < count; ++r)
+        t.rows.push_back(
+            {ExportDate{2020 + r % 7, 1 + r % 12, 1 + r % 28}, std::int64_t{1 + r % 1000},
+             std::int64_t{1 + r % 100},
+             "http://www.example" + std::to_string(r % 500) + ".com/page/" + std::to_string(r),
+             "Engine " + std::to_string(r % 50), "search term " + std::to_string(r % 200)});
+    return t;
 }
 
 std::filesystem::path folder() {
@@ -43,81 +57,155 @@ std::filesystem::path folder() {
     return path;
 }
 
-const ExportTable& xlsRows() {
-    static const ExportTable table = [] {
-        ExportTable t = rows();
-        t.rows.resize(kXlsRows);
-        return t;
-    }();
-    return table;
+// What the writers do with a finished file: flush it to disk, rename it into place and flush the
+// folder, so the new name survives a crash.
+void syncAndRename(const std::filesystem::path& temp, const std::filesystem::path& file) {
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    ::fsync(fd);
+    ::close(fd);
+    std::filesystem::rename(temp, file);
+    const int folderFd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(folderFd);
+    ::close(folderFd);
 }
 
-void writeWith(benchmark::State& state, const ExportWriter& writer, const std::string& extension,
-               const ExportTable& table) {
-    const auto file = folder() / ("bench." + extension);
+// Every value turned into text and written with its separators.
+void delimitedTextLoop(const ExportTable& table) {
+    const auto file = folder() / "reference.txt";
+    const auto temp = folder() / "reference.txt.tmp";
     const ExportOptions options;
-    for (auto _ : state)
-        writer.write(table, options, file);
-    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(table.rows.size()));
-}
-
-void BM_Excel(benchmark::State& state) {
-    writeWith(state, XlsxWriter{}, "xlsx", rows());
-}
-void BM_Xls65535(benchmark::State& state) {
-    writeWith(state, XlsWriter{}, "xls", xlsRows());
-}
-void BM_Dbase(benchmark::State& state) {
-    writeWith(state, DbfWriter{}, "dbf", rows());
-}
-
-// The reference: every value turned into text and written with its separators, then the file
-// flushed to disk and renamed into place as the writers do.
-void BM_DelimitedTextLoop(benchmark::State& state) {
-    const auto file = folder() / "bench.txt";
-    const auto temp = folder() / "bench.txt.tmp";
-    const ExportOptions options;
-    for (auto _ : state) {
-        std::string out;
-        for (const ExportColumn& column : rows().columns)
-            out += column.title + options.Separator;
-        out += options.RecordSeparator;
-        for (const ExportRow& row : rows().rows) {
-            for (const ExportValue& value : row) {
-                if (const auto* text = std::get_if<std::string>(&value))
-                    out += *text;
-                else if (const auto* number = std::get_if<std::int64_t>(&value))
-                    out += std::to_string(*number);
-                else if (const auto* date = std::get_if<ExportDate>(&value))
-                    out += dateText(*date, options.Formats);
-                out += options.Separator;
-            }
-            out += options.RecordSeparator;
+    std::string out;
+    for (const ExportColumn& column : table.columns)
+        out += column.title + options.Separator;
+    out += options.RecordSeparator;
+    for (const ExportRow& row : table.rows) {
+        for (const ExportValue& value : row) {
+            if (const auto* text = std::get_if<std::string>(&value))
+                out += *text;
+            else if (const auto* number = std::get_if<std::int64_t>(&value))
+                out += std::to_string(*number);
+            else if (const auto* date = std::get_if<ExportDate>(&value))
+                out += dateText(*date, options.Formats);
+            out += options.Separator;
         }
-        std::FILE* f = std::fopen(temp.c_str(), "wb");
-        std::fwrite(out.data(), 1, out.size(), f);
-        std::fflush(f);
-        ::fsync(::fileno(f));
-        std::fclose(f);
-        std::filesystem::rename(temp, file);
+        out += options.RecordSeparator;
     }
-    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
-    state.SetItemsProcessed(state.iterations() * kRows);
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::fwrite(out.data(), 1, out.size(), f);
+    std::fclose(f);
+    syncAndRename(temp, file);
 }
 
-BENCHMARK(BM_DelimitedTextLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Excel)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Xls65535)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Dbase)->Unit(benchmark::kMillisecond)->Iterations(5);
+// libxlsxwriter on its own: the same cells and formats, in constant-memory mode as the writer
+// uses it.
+void xlsxwriterLoop(const ExportTable& table) {
+    const auto file = folder() / "reference.xlsx";
+    const auto temp = folder() / "reference.tmp.xlsx";
+    std::string tmpdir = folder().string();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmpdir.data();
+    lxw_workbook* workbook = workbook_new_opt(temp.c_str(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_format* bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    lxw_format* dateFormat = workbook_add_format(workbook);
+    format_set_num_format(dateFormat, spreadsheetDateFormat(DataFormats{}).c_str());
+    for (std::size_t c = 0; c < table.columns.size(); ++c)
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), table.columns[c].title.c_str(),
+                               bold);
+    lxw_row_t row = 1;
+    for (const ExportRow& values : table.rows) {
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            const auto col = static_cast<lxw_col_t>(c);
+            if (const auto* text = std::get_if<std::string>(&values[c]))
+                worksheet_write_string(sheet, row, col, text->c_str(), nullptr);
+            else if (const auto* number = std::get_if<std::int64_t>(&values[c]))
+                worksheet_write_number(sheet, row, col, static_cast<double>(*number), nullptr);
+            else if (const auto* date = std::get_if<ExportDate>(&values[c]))
+                worksheet_write_number(sheet, row, col,
+                                       static_cast<double>(spreadsheetSerial(*date)), dateFormat);
+        }
+        ++row;
+    }
+    workbook_close(workbook);
+    syncAndRename(temp, file);
+}
+
+// shapelib on its own through its default (stdio) file access: the fields as wide as the
+// writer makes them, one call per value.
+void shapelibLoop(const ExportTable& table) {
+    const auto file = folder() / "reference.dbf";
+    const auto temp = folder() / "reference.tmp.dbf";
+    DBFHandle dbf = DBFCreateEx(temp.c_str(), "LDID/87");
+    const char types[] = {'D', 'N', 'N', 'C', 'C', 'C'};
+    const int widths[] = {8, 10, 10, 60, 30, 30};
+    for (std::size_t c = 0; c < table.columns.size(); ++c)
+        DBFAddNativeFieldType(dbf, table.columns[c].title.substr(0, 10).c_str(), types[c],
+                              std::max(widths[c], table.columns[c].width), 0);
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const int record = static_cast<int>(r);
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            const int field = static_cast<int>(c);
+            const ExportValue& value = table.rows[r][c];
+            if (const auto* text = std::get_if<std::string>(&value)) {
+                DBFWriteStringAttribute(dbf, record, field, text->c_str());
+            } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+                DBFWriteDoubleAttribute(dbf, record, field, static_cast<double>(*number));
+            } else if (const auto* date = std::get_if<ExportDate>(&value)) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%04d%02d%02d", date->year, date->month,
+                              date->day);
+                DBFWriteAttributeDirectly(dbf, record, field, text);
+            }
+        }
+    }
+    DBFClose(dbf);
+    syncAndRename(temp, file);
+}
+
+template <typename Writer>
+std::function<void()> writing(const char* extension, const ExportTable& table) {
+    return [extension, &table] {
+        Writer{}.write(table, ExportOptions{}, folder() / (std::string("ours.") + extension));
+    };
+}
+
+std::function<void()> reference(void (*loop)(const ExportTable&), const ExportTable& table) {
+    return [loop, &table] { loop(table); };
+}
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    xlsRows();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+int main() {
+    const ExportTable rows = makeRows(kRows);
+    ExportTable xlsRows = rows;
+    xlsRows.rows.resize(kXlsRows);
+    const ExportTable paradoxRows = makeRows(kParadoxRows);
+    std::printf("median of %d paired rounds, ours and the reference alternating\n", kRounds);
+    struct Comparison {
+        const char* name;
+        std::function<void()> ours;
+        std::function<void()> reference;
+        double target; // none when 0
+    };
+    const Comparison comparisons[] = {
+        {"Excel 100,000 rows / libxlsxwriter direct", writing<XlsxWriter>("xlsx", rows),
+         reference(xlsxwriterLoop, rows), 0},
+        {"Excel 100,000 rows / text loop", writing<XlsxWriter>("xlsx", rows),
+         reference(delimitedTextLoop, rows), 0},
+        {"XLS 65,535 rows / text loop", writing<XlsWriter>("xls", xlsRows),
+         reference(delimitedTextLoop, xlsRows), 0},
+        {"dBase 100,000 rows / shapelib direct", writing<DbfWriter>("dbf", rows),
+         reference(shapelibLoop, rows), 1.0},
+        {"dBase 100,000 rows / text loop", writing<DbfWriter>("dbf", rows),
+         reference(delimitedTextLoop, rows), 3.0},
+        {"Paradox 10,000 rows / text loop", writing<ParadoxWriter>("db", paradoxRows),
+         reference(delimitedTextLoop, paradoxRows), 5.0},
+    };
+    bool met = true;
+    for (const Comparison& c : comparisons)
+        met = report(c.name, summarize(runPaired(kRounds, c.ours, c.reference)), c.target) && met;
     std::filesystem::remove_all(folder());
-    return 0;
+    return met ? 0 : 1;
 }

@@ -1,14 +1,15 @@
 // Our HTTP client against libcurl in the same process, each keeping every body in memory, both
 // from Debian's nginx on 127.0.0.1, started for the run with a temporary configuration and stopped
 // at the end: 1,000 keep-alive GETs of a 100 KiB page, and GETs of a 10 MiB page. The two clients
-// take turns within each round; prints the best time of each and their ratio.
+// take turns within each round; prints the median time of each and the median of the rounds'
+// ratios, which must be at most 1.
 #include "bench/InProcessCurl.h"
+#include "bench/PairedRatio.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpSettings.h"
 #include "platform/net/TcpConnection.h"
 #include "platform/net/TcpListener.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 // One kind of transfer: `requests` GETs of the page `file` of `size` bytes.
 struct Transfer {
@@ -178,38 +179,28 @@ int main() {
         Nginx nginx;
         bool allFaster = true;
         for (const Transfer& transfer : kTransfers) {
-            double ours = 1e9;
-            double curl = 1e9;
-            for (int round = 0; round < kRounds; ++round) {
-                // A fresh client for each round, as each poll run has one; connections are kept
-                // alive within the round.
-                tidemark::http::HttpClient client(ourSettings());
-                tidemark::bench::InProcessCurl reference;
-                const auto oursNow = [&] {
+            // A fresh client for each turn, as each poll run has one; connections are kept alive
+            // within the turn. Turns alternate, so neither client always runs on a warmer machine.
+            const auto times = tidemark::bench::runPairedTimed(
+                kRounds,
+                [&] {
+                    tidemark::http::HttpClient client(ourSettings());
                     return secondsFor(nginx, transfer, "our client",
                                       [&](const std::string& url) { return client.Get(url); });
-                };
-                const auto curlNow = [&] {
+                },
+                [&] {
+                    tidemark::bench::InProcessCurl reference;
                     return secondsFor(nginx, transfer, "libcurl",
                                       [&](const std::string& url) { return reference.get(url); });
-                };
-                // Turns alternate, so neither client always runs on a warmer machine.
-                if (round % 2 == 0) {
-                    ours = std::min(ours, oursNow());
-                    curl = std::min(curl, curlNow());
-                } else {
-                    curl = std::min(curl, curlNow());
-                    ours = std::min(ours, oursNow());
-                }
-            }
+                });
+            const auto figures = tidemark::bench::summarize(times);
             const double mebibytes =
                 static_cast<double>(transfer.requests * transfer.size) / (1024 * 1024);
-            std::printf("%s, best of %d rounds\n", transfer.title, kRounds);
-            std::printf("  our client: %8.1f ms (%6.0f MiB/s)\n", ours * 1000, mebibytes / ours);
-            std::printf("  libcurl:    %8.1f ms (%6.0f MiB/s)\n", curl * 1000, mebibytes / curl);
-            std::printf("  ratio (ours / libcurl): %.2f %s\n", ours / curl,
-                        ours <= curl ? "(not slower than libcurl)" : "(SLOWER than libcurl)");
-            allFaster = allFaster && ours <= curl;
+            std::printf("%s, median of %d paired rounds (ours %.0f MiB/s, libcurl %.0f MiB/s)\n",
+                        transfer.title, kRounds, mebibytes / figures.ours,
+                        mebibytes / figures.reference);
+            allFaster =
+                tidemark::bench::report("  our client / libcurl", figures, 1.0) && allFaster;
         }
         return allFaster ? 0 : 2;
     } catch (const std::exception& e) {

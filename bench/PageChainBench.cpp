@@ -1,13 +1,13 @@
 // The page steps of one good page (NormalizePage, SplitPageIntoChunks, CheckChunks) on generated
-// result pages, each beside one memcpy of the same page measured in the same run.
+// result pages, each beside a single pass over a copy of the same page that finds every result's
+// marker, both run as often in the same rounds.
+#include "bench/PairedRatio.h"
 #include "engine/pages/HitTest.h"
 #include "engine/pages/PageSteps.h"
 
-#include <chrono>
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
 #include <random>
-
-#include <benchmark/benchmark.h>
 
 using namespace tidemark;
 
@@ -95,34 +95,20 @@ const std::string& starredPageFor(std::size_t index) {
     return pages[index];
 }
 
-double memcpyNanoseconds(const std::string& page) {
-    std::string target(page.size(), '\0');
-    constexpr int rounds = 200;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        std::memcpy(target.data(), page.data(), page.size());
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    return std::chrono::duration<double, std::nano>(elapsed).count() / rounds;
-}
-
-void Memcpy(benchmark::State& state) {
-    const std::string& page = pageFor(static_cast<std::size_t>(state.range(0)));
-    std::string target(page.size(), '\0');
-    for (auto _ : state) {
-        std::memcpy(target.data(), page.data(), page.size());
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-    state.SetLabel(std::to_string(page.size() / 1024) + " KiB");
+// The least a page step does: take its own copy of the page and pass over it once, finding each
+// result's marker.
+std::size_t scanOnce(const std::string& page) {
+    const std::string copy = page;
+    std::size_t markers = 0;
+    for (std::size_t at = copy.find("<div class=\"res\""); at != std::string::npos;
+         at = copy.find("<div class=\"res\"", at + 1))
+        ++markers;
+    return markers;
 }
 
 // The page is handed over as a fresh copy on every pass, as a fetch hands over its body; that copy
 // is inside the measured time.
-void runPageChain(benchmark::State& state, const std::string& page, const char* templateLine) {
+std::size_t runChain(const std::string& page, const char* templateLine) {
     PollState poll;
     poll.TemplateList = text::splitLines(templateLine);
     poll.SE3_Record.Name = "Finder";
@@ -130,44 +116,48 @@ void runPageChain(benchmark::State& state, const std::string& page, const char* 
     poll.SE3_Record.TruncEnd[0] = "</div><!--ads-->";
     const SearchInputs inputs{"www.whales.test", "blue whale", false};
     NoMessages messages;
-    std::size_t chunks = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        ResultsModel results;
-        poll.RankCounter = 1;
-        poll.PageCounter = 1;
-        poll.PageText = NormalizePage(page);
-        SplitPageIntoChunks(poll, messages);
-        CheckChunks(poll, inputs, results);
-        chunks = static_cast<std::size_t>(poll.ChunkList.count());
-        benchmark::DoNotOptimize(results.rowCount());
-    }
-    const double chainNs =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(state.iterations());
-    const double copyNs = memcpyNanoseconds(page);
-    state.counters["chunks"] = static_cast<double>(chunks);
-    state.counters["memcpy_ns"] = copyNs;
-    state.counters["x_memcpy"] = chainNs / copyNs;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-    state.SetLabel(std::to_string(page.size() / 1024) + " KiB, " +
-                   std::to_string(pageSizes[static_cast<std::size_t>(state.range(0))].results) +
-                   " results");
-}
-
-void PageChain(benchmark::State& state) {
-    runPageChain(state, pageFor(static_cast<std::size_t>(state.range(0))), markerTemplate);
-}
-
-void StarredPageChain(benchmark::State& state) {
-    runPageChain(state, starredPageFor(static_cast<std::size_t>(state.range(0))), starredTemplate);
+    ResultsModel results;
+    poll.RankCounter = 1;
+    poll.PageCounter = 1;
+    poll.PageText = NormalizePage(page);
+    SplitPageIntoChunks(poll, messages);
+    CheckChunks(poll, inputs, results);
+    return static_cast<std::size_t>(results.rowCount());
 }
 
 } // namespace
 
-BENCHMARK(Memcpy)->DenseRange(0, 4);
-BENCHMARK(PageChain)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
-// The two large pages again, with markers that hold a star: the cost per byte must stay close to
-// the plain markers' (marking stays linear in the results).
-BENCHMARK(StarredPageChain)->DenseRange(3, 4)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main() {
+    constexpr int rounds = 7;
+    std::printf("median of %d paired rounds; each round runs the chain and the single-pass scan "
+                "the same number of times, alternating\n",
+                rounds);
+    // The two large pages again, with markers that hold a star: the cost per byte must stay close
+    // to the plain markers' (marking stays linear in the results).
+    const std::size_t count = std::size(pageSizes);
+    for (std::size_t run = 0; run < count + 2; ++run) {
+        const bool starred = run >= count;
+        const std::size_t index = starred ? run - 2 : run;
+        const std::string& page = starred ? starredPageFor(index) : pageFor(index);
+        const char* templateLine = starred ? starredTemplate : markerTemplate;
+        // About 50 MiB of page a round, at least one pass.
+        const int passes = static_cast<int>(std::max<std::size_t>(1, (50u << 20) / page.size()));
+        std::size_t rows = 0, markers = 0;
+        const auto figures = bench::summarize(bench::runPaired(
+            rounds,
+            [&] {
+                for (int pass = 0; pass < passes; ++pass)
+                    rows = runChain(page, templateLine);
+            },
+            [&] {
+                for (int pass = 0; pass < passes; ++pass)
+                    markers = scanOnce(page);
+            }));
+        const std::string name = std::to_string(page.size() / 1024) + " KiB page, " +
+                                 std::to_string(pageSizes[index].results) + " results" +
+                                 (starred ? " starred" : "") + " (" + std::to_string(rows) +
+                                 " rows, " + std::to_string(markers) + " markers)";
+        bench::report(name, figures, 0, passes, "page");
+    }
+    return 0;
+}

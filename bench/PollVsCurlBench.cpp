@@ -2,8 +2,9 @@
 // fetches the same 1,000 URLs with libcurl in this process, keeping each page in memory, in the
 // same run, against the same server; prints both times and their ratio, and the time of our client
 // alone on the same URLs. The poll, which also cuts and tests every page, must be no slower than
-// libcurl's fetches alone.
+// libcurl's fetches alone: the median of the rounds' ratios is at most 1.
 #include "bench/InProcessCurl.h"
+#include "bench/PairedRatio.h"
 #include "engine/poll/HttpPollNetwork.h"
 #include "engine/poll/PollRun.h"
 #include "engine/poll/SE3PollScriptTable.h"
@@ -14,7 +15,6 @@
 #include "tools/demoengine/DemoSetup.h"
 #include "tools/demoengine/DemoSite.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -165,9 +165,7 @@ int main() {
         table.open();
         SE3PollScriptTable scripts(table);
 
-        double bestPoll = 1e9;
-        double bestCurl = 1e9;
-        double bestClient = 1e9;
+        tidemark::bench::PairedRounds pollAndCurl, clientAndCurl;
         std::vector<std::string> urls;
         const auto poll = [&] {
             SilentWindow window(scripts, pagesPolled * 10 - 1);
@@ -200,19 +198,20 @@ int main() {
                         "s\n",
                         round + 1, pollSeconds, curlSeconds, pollSeconds / curlSeconds,
                         clientSeconds);
-            bestPoll = std::min(bestPoll, pollSeconds);
-            bestCurl = std::min(bestCurl, curlSeconds);
-            bestClient = std::min(bestClient, clientSeconds);
+            pollAndCurl.ours.push_back(pollSeconds);
+            pollAndCurl.reference.push_back(curlSeconds);
+            clientAndCurl.ours.push_back(clientSeconds);
+            clientAndCurl.reference.push_back(curlSeconds);
         }
-        std::printf("best of %d: poll of %d pages %.3f s (%.0f us a page), libcurl %.3f s (%.0f us "
-                    "a page), ratio %.2f %s; our client alone %.3f s (%.0f us a page)\n",
-                    rounds, pagesPolled, bestPoll, bestPoll / pagesPolled * 1e6, bestCurl,
-                    bestCurl / pagesPolled * 1e6, bestPoll / bestCurl,
-                    bestPoll <= bestCurl ? "(not slower than libcurl)" : "(SLOWER than libcurl)",
-                    bestClient, bestClient / pagesPolled * 1e6);
+        std::printf("median of %d paired rounds, %d pages each:\n", rounds, pagesPolled);
+        const bool met = tidemark::bench::report("poll / libcurl fetching the same URLs",
+                                                 tidemark::bench::summarize(pollAndCurl), 1.0,
+                                                 pagesPolled, "page");
+        tidemark::bench::report("our client alone / libcurl",
+                                tidemark::bench::summarize(clientAndCurl), 0, pagesPolled, "page");
         server.stop();
         std::filesystem::remove_all(folder);
-        return bestPoll <= bestCurl ? 0 : 2;
+        return met ? 0 : 2;
     } catch (const std::exception& error) {
         std::cerr << "bench_poll_vs_curl: " << error.what() << '\n';
         return 1;

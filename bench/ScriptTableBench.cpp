@@ -1,49 +1,158 @@
+// The script table SE3 through the table component, each beside SQLite's C API doing the same
+// work on the same rows in the same run: opening the table and listing the engines' names,
+// finding an engine by name with its whole record, and walking every record in index order.
 #include "bench/BenchScriptTable.h"
+#include "bench/PairedRatio.h"
 #include "engine/script/CopyScriptRecord.h"
 #include "engine/script/ScriptTable.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Query.h"
+#include "platform/tables/SealedFile.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
-#include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
-constexpr int engineCount = 2000;
-constexpr int largeEngineCount = 20000;
+using namespace tidemark;
+using bench::ScriptTableFolder;
+
+constexpr int kSmall = 2000;
+constexpr int kLarge = 20000;
+constexpr int kRounds = 7;
+constexpr int kLookups = 2000;
 const std::string password = "bench-password";
 
-using tidemark::bench::ScriptTableFolder;
-
-const ScriptTableFolder& folderOf(int count) {
-    static const ScriptTableFolder small(engineCount, password);
-    static const ScriptTableFolder large(largeEngineCount, password);
-    return count == engineCount ? small : large;
+// The names of the engines in index order of the lookups: spread over the whole table.
+std::string engineName(int step, int count) {
+    return "Engine " + std::to_string((static_cast<long long>(step) * 7919) % count);
 }
 
-// SE3 opened through SEName by the main window's component, with a session that knows the key.
+// A table component on SE3 through SEName, with a session that knows the key.
 struct OpenScriptTable {
-    explicit OpenScriptTable(int count) {
-        using namespace tidemark;
+    explicit OpenScriptTable(const std::filesystem::path& folder) {
         session.addPassword(password);
-        database.setDirectory(folderOf(count).path());
+        database.setDirectory(folder);
         table.setTableName(script_table::tableName);
         table.setIndexName(script_table::indexName);
         table.open();
     }
-    tidemark::db::Session session;
-    tidemark::db::Database database{session};
-    tidemark::db::Table table{database, tidemark::script_table::componentName};
+    db::Session session;
+    db::Database database{session};
+    db::Table table{database, script_table::componentName};
 };
 
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// SQLite's C API on the three files of SE3, read-only: plain files as they are, or a sealed
+// table's images opened into memory, where the table component holds them too.
+class RawTable final {
+public:
+    explicit RawTable(const std::filesystem::path& folder) {
+        if (sqlite3_open_v2((folder / "SE3.DAT").c_str(), &db_, SQLITE_OPEN_READONLY, nullptr))
+            throw std::runtime_error("cannot open SE3.DAT");
+        attach(folder / "SE3.IDX", "idx");
+        attach(folder / "SE3.BLB", "blb");
+    }
+    RawTable(const std::filesystem::path& folder, const std::string& password) {
+        if (sqlite3_open(":memory:", &db_))
+            throw std::runtime_error("cannot open a database in memory");
+        sqlite3_exec(db_, "ATTACH DATABASE ':memory:' AS idx; ATTACH DATABASE ':memory:' AS blb",
+                     nullptr, nullptr, nullptr);
+        load(folder / "SE3.DAT", "main", password);
+        load(folder / "SE3.IDX", "idx", password);
+        load(folder / "SE3.BLB", "blb", password);
+    }
+    ~RawTable() {
+        for (sqlite3_stmt* statement : statements_)
+            sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+    RawTable(const RawTable&) = delete;
+    RawTable& operator=(const RawTable&) = delete;
+
+    sqlite3_stmt* prepare(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        statements_.push_back(statement);
+        return statement;
+    }
+
+private:
+    void load(const std::filesystem::path& file, const char* schema, const std::string& password) {
+        const std::string sealed = fileBytes(file);
+        const auto header = db::sealed::readHeader(sealed);
+        db::sealed::Key key;
+        if (!header || !db::sealed::deriveKey(password, header->params, key))
+            throw std::runtime_error("cannot derive the key of " + file.string());
+        const std::size_t size = db::sealed::imageSize(sealed);
+        auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(size));
+        if (size == 0 || bytes == nullptr || !db::sealed::openInto(sealed, key, bytes)) {
+            sqlite3_free(bytes);
+            throw std::runtime_error("cannot open " + file.string());
+        }
+        if (sqlite3_deserialize(db_, schema, bytes, static_cast<sqlite3_int64>(size),
+                                static_cast<sqlite3_int64>(size),
+                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY))
+            throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+
+    void attach(const std::filesystem::path& file, const char* schema) {
+        sqlite3_stmt* statement = prepare("ATTACH DATABASE ?1 AS " + std::string(schema));
+        sqlite3_bind_text(statement, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+
+    sqlite3* db_ = nullptr;
+    std::vector<sqlite3_stmt*> statements_;
+};
+
+// Every column of a record with the three memo fields, as the table component reads one.
+const std::string recordSql =
+    "SELECT d.*, m1.content, m2.content, m3.content FROM idx.keys k "
+    "JOIN main.records d ON d.rowid = k.recno "
+    "LEFT JOIN blb.memos m1 ON m1.recno = d.rowid AND m1.field = 'IncPlanB' "
+    "LEFT JOIN blb.memos m2 ON m2.recno = d.rowid AND m2.field = 'StartKeyPlanB' "
+    "LEFT JOIN blb.memos m3 ON m3.recno = d.rowid AND m3.field = 'Notes' "
+    "WHERE k.index_name = 'SEName'";
+
+// Copies every column of the current row, as a program keeping the record would.
+std::size_t readRow(sqlite3_stmt* statement, std::vector<std::string>& values) {
+    const int columns = sqlite3_column_count(statement);
+    values.resize(static_cast<std::size_t>(columns));
+    std::size_t bytes = 0;
+    for (int c = 0; c < columns; ++c) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+        const int size = sqlite3_column_bytes(statement, c);
+        values[static_cast<std::size_t>(c)].assign(text ? text : "",
+                                                   static_cast<std::size_t>(size));
+        bytes += static_cast<std::size_t>(size);
+    }
+    return bytes;
+}
+
+void require(bool condition, const char* what) {
+    if (!condition)
+        throw std::runtime_error(what);
+}
+
 // What the main window does when it is shown: open SE3 through SEName, list the engines' names.
-int openAndListNames(tidemark::db::Session& session, const std::filesystem::path& folder) {
-    using namespace tidemark;
+int openAndListNames(db::Session& session, const std::filesystem::path& folder) {
     db::Database database(session);
     database.setDirectory(folder);
     db::Table table(database, "SE3Table");
@@ -59,86 +168,119 @@ int openAndListNames(tidemark::db::Session& session, const std::filesystem::path
     return names;
 }
 
-void BM_OpenScriptTableAndListNames_NewSession(benchmark::State& state) {
-    const ScriptTableFolder& folder = folderOf(engineCount);
-    for (auto _ : state) {
-        // A new session derives the key from the password, as the program's start does.
-        tidemark::db::Session session;
-        session.addPassword(password);
-        if (openAndListNames(session, folder.path()) != engineCount)
-            state.SkipWithError("not every engine was listed");
-    }
+// The same list read from the plain files with SQLite alone.
+int rawListNames(const std::filesystem::path& folder) {
+    RawTable raw(folder);
+    sqlite3_stmt* query = raw.prepare("SELECT Name FROM records ORDER BY Name COLLATE NOCASE");
+    int names = 0;
+    while (sqlite3_step(query) == SQLITE_ROW)
+        names += sqlite3_column_bytes(query, 0) > 0;
+    return names;
 }
 
-void BM_OpenScriptTableAndListNames_KnownKey(benchmark::State& state) {
-    const ScriptTableFolder& folder = folderOf(engineCount);
-    tidemark::db::Session session;
-    session.addPassword(password);
-    for (auto _ : state)
-        if (openAndListNames(session, folder.path()) != engineCount)
-            state.SkipWithError("not every engine was listed");
+bool openBenchmarks(const ScriptTableFolder& sealed, const ScriptTableFolder& plain) {
+    // The key derivation alone, with the settings the sealed table was made with.
+    const std::string sealedDat = fileBytes(sealed.path() / "SE3.DAT");
+    const auto header = db::sealed::readHeader(sealedDat);
+    require(header.has_value(), "SE3.DAT is not sealed");
+
+    db::Session known;
+    known.addPassword(password);
+    bool met = true;
+    auto listed = [](int names) { require(names == kSmall, "not every engine was listed"); };
+    met &= bench::report("open 2,000 sealed + list names, new session",
+                         bench::summarize(bench::runPaired(
+                             kRounds,
+                             [&] {
+                                 // A new session derives the key from the password, as the
+                                 // program's start does.
+                                 db::Session session;
+                                 session.addPassword(password);
+                                 listed(openAndListNames(session, sealed.path()));
+                             },
+                             [&] {
+                                 db::sealed::Key key;
+                                 require(db::sealed::deriveKey(password, header->params, key),
+                                         "no key");
+                                 listed(rawListNames(plain.path()));
+                             })),
+                         0);
+    met &= bench::report("open 2,000 sealed + list names, known key",
+                         bench::summarize(bench::runPaired(
+                             kRounds, [&] { listed(openAndListNames(known, sealed.path())); },
+                             [&] { listed(rawListNames(plain.path())); })),
+                         0);
+    return met;
 }
 
-// What the poll does for each chosen engine: find its record by name and copy the script. The
-// cost must not grow with the table (2,000 against 20,000 engines).
-void BM_FindKeyAndCopyRecord(benchmark::State& state) {
-    using namespace tidemark;
-    const int count = static_cast<int>(state.range(0));
-    OpenScriptTable open(count);
-    db::Table& table = open.table;
+// What the poll does for each chosen engine: find its record by name and copy the script.
+bool findKeyBenchmark(const ScriptTableFolder& sealed, int count) {
+    OpenScriptTable open(sealed.path());
+    RawTable raw(sealed.path(), password);
+    sqlite3_stmt* find = raw.prepare(recordSql + " AND k.key = ?1 ORDER BY k.recno LIMIT 1");
     SE3Record record;
     text::LineList templates, anchors;
-    unsigned long long step = 0;
-    for (auto _ : state) {
-        const std::string name = "Engine " + std::to_string((step++ * 7919) % count);
-        if (!table.findKey(name)) {
-            state.SkipWithError("an engine was not found");
-            break;
-        }
-        CopyScriptRecord(table, record, templates, anchors);
-        benchmark::DoNotOptimize(record.Name.data());
-    }
+    std::vector<std::string> values;
+    const auto figures = bench::summarize(bench::runPaired(
+        kRounds,
+        [&] {
+            for (int step = 0; step < kLookups; ++step) {
+                require(open.table.findKey(engineName(step, count)), "an engine was not found");
+                CopyScriptRecord(open.table, record, templates, anchors);
+            }
+        },
+        [&] {
+            for (int step = 0; step < kLookups; ++step) {
+                const std::string name = engineName(step, count);
+                sqlite3_reset(find);
+                sqlite3_bind_text(find, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+                require(sqlite3_step(find) == SQLITE_ROW, "an engine was not found");
+                readRow(find, values);
+            }
+        }));
+    const std::string name = "find key + copy record, " + std::to_string(count) + " engines";
+    return bench::report(name, figures, 0, kLookups, "lookup");
 }
 
-// Walking every record of a 20,000-engine table through the table component, reading each whole
-// record, beside one SQL query reading the same rows in the same run.
-void BM_WalkRecordsAgainstOneQuery(benchmark::State& state) {
-    using namespace tidemark;
-    OpenScriptTable open(largeEngineCount);
-    db::Table& table = open.table;
-    double walkSeconds = 0, querySeconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        int walked = 0;
-        for (table.first(); !table.eof(); table.next())
-            walked += !table.fieldByName("Name").asString().empty();
-        walkSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-        start = std::chrono::steady_clock::now();
-        db::Query query(open.database, "WalkQuery");
-        query.setSQL("SELECT * FROM SE3 ORDER BY Name");
-        query.open();
-        int read = 0;
-        for (; !query.eof(); query.next())
-            read += !query.fieldByName("Name").asString().empty();
-        querySeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (walked != largeEngineCount || read != largeEngineCount)
-            state.SkipWithError("not every record was read");
-    }
-    const auto rounds = static_cast<double>(state.iterations());
-    state.counters["walk_ms"] = 1000 * walkSeconds / rounds;
-    state.counters["query_ms"] = 1000 * querySeconds / rounds;
-    state.counters["x_query"] = walkSeconds / querySeconds;
+// Every record in index order through the table component, beside one prepared statement
+// stepping over the same rows and columns.
+bool walkBenchmark(const ScriptTableFolder& sealed) {
+    OpenScriptTable open(sealed.path());
+    RawTable raw(sealed.path(), password);
+    sqlite3_stmt* walk = raw.prepare(recordSql + " ORDER BY k.key, k.recno");
+    std::vector<std::string> values;
+    const auto figures = bench::summarize(bench::runPaired(
+        kRounds,
+        [&] {
+            int walked = 0;
+            db::Table& table = open.table;
+            for (table.first(); !table.eof(); table.next())
+                walked += !table.fieldByName("Name").asString().empty();
+            require(walked == kLarge, "not every record was walked");
+        },
+        [&] {
+            int read = 0;
+            sqlite3_reset(walk);
+            while (sqlite3_step(walk) == SQLITE_ROW)
+                read += readRow(walk, values) > 0;
+            require(read == kLarge, "not every record was read");
+        }));
+    return bench::report("walk 20,000 records / sqlite3 step loop", figures, 2.0);
 }
-
-BENCHMARK(BM_OpenScriptTableAndListNames_NewSession)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenScriptTableAndListNames_KnownKey)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindKeyAndCopyRecord)
-    ->Arg(engineCount)
-    ->Arg(largeEngineCount)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WalkRecordsAgainstOneQuery)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main() {
+    const ScriptTableFolder sealedSmall(kSmall, password);
+    const ScriptTableFolder sealedLarge(kLarge, password);
+    const ScriptTableFolder plainSmall(kSmall, "");
+    std::printf("median of %d paired rounds, ours and the reference alternating; the references "
+                "use SQLite's C API on the same tables' images in memory, or for the opening on "
+                "a plain copy\n",
+                kRounds);
+    bool met = openBenchmarks(sealedSmall, plainSmall);
+    met &= findKeyBenchmark(sealedSmall, kSmall);
+    met &= findKeyBenchmark(sealedLarge, kLarge);
+    met &= walkBenchmark(sealedLarge);
+    return met ? 0 : 1;
+}

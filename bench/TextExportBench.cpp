@@ -1,40 +1,58 @@
-// Exports 100,000 result rows to Text, HTML and PDF beside a plain loop that writes the same rows
-// to a file with stdio, measured in the same run. The writers build the whole file and replace the
-// target through a temporary file flushed to disk; the plain loop does neither, so the ratio shows
-// what the safe replacement and the escaping cost.
+// Exports 100,000 result rows to Text, HTML and PDF, each against a reference that writes the same
+// rows, measured in the same run: ours and the reference in turn, round after round, and the
+// median of the rounds' ratios held to its target.
+// - Text and HTML: a plain stdio loop writing every value unescaped, flushed to disk with fsync as
+//   the writers' safe replacement does, so the ratio shows what escaping and the replacement cost.
+// - PDF: the same table on the same pages written with cairo (bench/CairoTableWriter). Besides the
+//   time, the file's size against cairo's, and the writer's peak memory at 10,000 and at 100,000
+//   rows: it must not grow with the number of pages.
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include "bench/CairoTableWriter.h"
 #include "export/DelimitedTextWriter.h"
 #include "export/ExportDateText.h"
 #include "export/HtmlWriter.h"
 #include "exportwizard/PdfWriter.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <QGuiApplication>
 
-#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace tidemark::exporting;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 100'000;
 
+ExportTable rowsOf(int count) {
+    ExportTable t;
+    t.columns = tidemarkColumns();
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        t.rows.push_back({ExportDate{2026, 1 + i % 12, 1 + i % 28}, std::int64_t{1 + i % 100},
+                          std::int64_t{1 + i % 10},
+                          "http://www.example-site" + n + ".test/products/page?id=" + n,
+                          std::string("Demo Search Engine"),
+                          "http://search.example.test/results?q=blue+widgets&start=" + n});
+    }
+    return t;
+}
+
 const ExportTable& rows() {
-    static const ExportTable table = [] {
-        ExportTable t;
-        t.columns = tidemarkColumns();
-        for (int i = 0; i < kRows; ++i) {
-            const std::string n = std::to_string(i);
-            t.rows.push_back({ExportDate{2026, 1 + i % 12, 1 + i % 28}, std::int64_t{1 + i % 100},
-                              std::int64_t{1 + i % 10},
-                              "http://www.example-site" + n + ".test/products/page?id=" + n,
-                              std::string("Demo Search Engine"),
-                              "http://search.example.test/results?q=blue+widgets&start=" + n});
-        }
-        return t;
-    }();
+    static const ExportTable table = rowsOf(kRows);
     return table;
 }
 
@@ -42,7 +60,8 @@ std::filesystem::path target(const char* name) {
     return std::filesystem::temp_directory_path() / name;
 }
 
-// The reference: every value formatted and written with stdio, no escaping, no temporary file.
+// The reference of Text and HTML: every value formatted and written with stdio, no escaping, no
+// temporary file, flushed to disk before it counts as written.
 void plainLoop(const char* name, const char* begin, const char* separator, const char* end) {
     FILE* out = std::fopen(target(name).c_str(), "wb");
     const DataFormats formats;
@@ -60,49 +79,105 @@ void plainLoop(const char* name, const char* begin, const char* separator, const
         }
         std::fputs(end, out);
     }
+    std::fflush(out);
+    ::fsync(fileno(out));
     std::fclose(out);
 }
 
-void BM_PlainLoopText(benchmark::State& state) {
-    rows();
-    for (auto _ : state)
-        plainLoop("bench-plain.txt", "", "'", "\r\n");
-    state.SetItemsProcessed(state.iterations() * kRows);
+double timed(const std::function<void()>& run) {
+    const auto begin = Clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
 }
 
-void BM_TextWriter(benchmark::State& state) {
-    rows();
-    for (auto _ : state)
-        DelimitedTextWriter{}.write(rows(), ExportOptions{}, target("bench-writer.txt"));
-    state.SetItemsProcessed(state.iterations() * kRows);
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-void BM_PlainLoopHtml(benchmark::State& state) {
-    rows();
-    for (auto _ : state)
-        plainLoop("bench-plain.html", "<tr><td>", "</td><td>", "</td></tr>\r\n");
-    state.SetItemsProcessed(state.iterations() * kRows);
+// Rounds of the reference and ours in turn; prints the medians and the median of the paired
+// ratios. Returns whether the ratio is within the target.
+bool compare(const char* title, int rounds, const std::function<void()>& reference,
+             const std::function<void()>& ours, double target) {
+    std::vector<double> referenceTimes, ourTimes, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        referenceTimes.push_back(timed(reference));
+        ourTimes.push_back(timed(ours));
+        ratios.push_back(ourTimes.back() / referenceTimes.back());
+    }
+    const double ratio = median(ratios);
+    std::printf("  %-6s ours %9.1f ms | reference %9.1f ms | ratio %.2f (target <= %.1f) %s\n",
+                title, median(ourTimes), median(referenceTimes), ratio, target,
+                ratio <= target ? "met" : "NOT MET");
+    return ratio <= target;
 }
 
-void BM_HtmlWriter(benchmark::State& state) {
-    rows();
-    for (auto _ : state)
-        HtmlWriter{}.write(rows(), ExportOptions{}, target("bench-writer.html"));
-    state.SetItemsProcessed(state.iterations() * kRows);
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-void BM_PdfWriter(benchmark::State& state) {
-    rows();
-    for (auto _ : state)
+// The writer's peak memory beyond what the process held before it ran, in KiB: measured in a
+// child process after a small warm-up write (fonts loaded), so that nothing else counts.
+long writerPeakKiB(const std::function<void(const ExportTable&)>& write, int count) {
+    const ExportTable table = rowsOf(count);
+    const ExportTable warmUp = rowsOf(50);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        write(warmUp);
+        const long before = residentKiB();
+        write(table);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::_Exit(static_cast<int>(std::min(255L, std::max(0L, usage.ru_maxrss - before) / 1024)));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? static_cast<long>(WEXITSTATUS(status)) * 1024 : -1;
+}
+
+bool compareMemory() {
+    const auto ours = [](const ExportTable& table) {
+        tidemark::PdfWriter{}.write(table, ExportOptions{}, target("bench-memory.pdf"));
+    };
+    const auto cairo = [](const ExportTable& table) {
+        tidemark::bench::writeTableWithCairo(table, ExportOptions{}, target("bench-memory.pdf"));
+    };
+    const long oursSmall = writerPeakKiB(ours, kRows / 10);
+    const long oursLarge = writerPeakKiB(ours, kRows);
+    const long cairoSmall = writerPeakKiB(cairo, kRows / 10);
+    const long cairoLarge = writerPeakKiB(cairo, kRows);
+    // Whole MiB: a few MiB of growth are the allocator's, not the writer's.
+    const long growth = oursLarge - oursSmall;
+    constexpr long allowedKiB = 8 * 1024;
+    std::printf("  PDF peak memory beyond the process, MiB: ours %ld at %d rows, %ld at %d rows; "
+                "cairo %ld and %ld | growth %ld MiB (target <= %ld) %s\n",
+                oursSmall / 1024, kRows / 10, oursLarge / 1024, kRows, cairoSmall / 1024,
+                cairoLarge / 1024, growth / 1024, allowedKiB / 1024,
+                growth <= allowedKiB ? "met" : "NOT MET");
+    return growth <= allowedKiB;
+}
+
+bool comparePdf() {
+    const auto ours = [] {
         tidemark::PdfWriter{}.write(rows(), ExportOptions{}, target("bench-writer.pdf"));
-    state.SetItemsProcessed(state.iterations() * kRows);
+    };
+    const auto cairo = [] {
+        tidemark::bench::writeTableWithCairo(rows(), ExportOptions{}, target("bench-cairo.pdf"));
+    };
+    bool met = compare("PDF", 5, cairo, ours, 1.0);
+    const double size = static_cast<double>(std::filesystem::file_size(target("bench-writer.pdf")));
+    const double cairoSize =
+        static_cast<double>(std::filesystem::file_size(target("bench-cairo.pdf")));
+    const double sizeRatio = size / cairoSize;
+    std::printf("  PDF file ours %.1f MB | cairo %.1f MB | ratio %.2f (target <= 1.5) %s\n",
+                size / 1e6, cairoSize / 1e6, sizeRatio, sizeRatio <= 1.5 ? "met" : "NOT MET");
+    met = sizeRatio <= 1.5 && met;
+    return compareMemory() && met;
 }
-
-BENCHMARK(BM_PlainLoopText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextWriter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLoopHtml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HtmlWriter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PdfWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -110,11 +185,22 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (const char* name : {"bench-plain.txt", "bench-writer.txt", "bench-plain.html",
-                             "bench-writer.html", "bench-writer.pdf"})
+    rows();
+    std::printf("%d rows exported, medians of interleaved rounds\n", kRows);
+    bool met = compare(
+        "Text", 9, [] { plainLoop("bench-plain.txt", "", "'", "\r\n"); },
+        [] { DelimitedTextWriter{}.write(rows(), ExportOptions{}, target("bench-writer.txt")); },
+        2.0);
+    met = compare(
+              "HTML", 9,
+              [] { plainLoop("bench-plain.html", "<tr><td>", "</td><td>", "</td></tr>\r\n"); },
+              [] { HtmlWriter{}.write(rows(), ExportOptions{}, target("bench-writer.html")); },
+              2.0) &&
+          met;
+    met = comparePdf() && met;
+    for (const char* name :
+         {"bench-plain.txt", "bench-writer.txt", "bench-plain.html", "bench-writer.html",
+          "bench-writer.pdf", "bench-cairo.pdf", "bench-memory.pdf"})
         std::filesystem::remove(target(name));
-    return 0;
+    return met ? 0 : 1;
 }

@@ -3,14 +3,15 @@
 #include "export/CalendarDays.h"
 #include "export/ExportFailure.h"
 #include "export/FieldNames.h"
-#include "export/StagedFile.h"
+#include "export/MemoryFile.h"
 #include "export/TextEncoding.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <system_error>
 
 #include <shapefil.h>
 
@@ -75,9 +76,66 @@ std::vector<Field> fieldsFor(const ExportTable& table,
     return fields;
 }
 
+// The library's number and date writers go through printf; these give the same bytes, a
+// number right-aligned in its field and a date as YYYYMMDD.
+std::string rightAligned(std::int64_t number, int width) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    std::string field(static_cast<std::size_t>(width) - std::min(length, std::size_t(width)), ' ');
+    return field.append(digits, length);
+}
+
+void putDigits(char* out, int value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+}
+
 struct DbfCloser {
     void operator()(DBFInfo* handle) const { DBFClose(handle); }
 };
+
+// The library's hooks carry no data of their own: the file being created is found through this
+// while DBFCreateLL opens it; afterwards the library holds the handle FOpen returned.
+thread_local MemoryFile* creating = nullptr;
+
+MemoryFile* memoryFile(SAFile file) {
+    return reinterpret_cast<MemoryFile*>(file);
+}
+
+// Hooks that keep the whole file in memory: the library seeks and writes once per record and
+// rewrites the header at the end, each a system call on a real file.
+SAHooks memoryHooks() {
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FOpen = [](const char*, const char* access) -> SAFile {
+        // Only the table itself is opened: the language driver below needs no code page file.
+        if (creating == nullptr)
+            return nullptr;
+        if (access[0] == 'w')
+            creating->truncate();
+        creating->seek(0, SEEK_SET);
+        return reinterpret_cast<SAFile>(creating);
+    };
+    hooks.FRead = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
+        return size == 0 ? 0 : memoryFile(file)->read(buffer, size * count) / size;
+    };
+    hooks.FWrite = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
+        return size == 0 ? 0 : memoryFile(file)->write(buffer, size * count) / size;
+    };
+    hooks.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
+        return memoryFile(file)->seek(static_cast<long long>(offset), whence) ? 0 : 1;
+    };
+    hooks.FTell = [](SAFile file) -> SAOffset {
+        return static_cast<SAOffset>(memoryFile(file)->tell());
+    };
+    hooks.FFlush = [](SAFile) { return 0; };
+    hooks.FClose = [](SAFile) { return 0; };
+    hooks.Remove = [](const char*) { return 0; };
+    // Failures show in the size check; the library would print them.
+    hooks.Error = [](const char*) {};
+    return hooks;
+}
 
 } // namespace
 
@@ -85,15 +143,20 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
                       const std::filesystem::path& file) const {
     std::vector<std::vector<std::string>> texts;
     const std::vector<Field> fields = fieldsFor(table, texts);
-    StagedFile staged(file, ".dbf");
+    // The library does not report every failed write; a complete file has this size.
+    std::uintmax_t recordLength = 1;
+    for (const Field& field : fields)
+        recordLength += static_cast<std::uintmax_t>(field.width);
+    const std::uintmax_t expected =
+        32 + 32 * fields.size() + 1 + recordLength * table.rows.size() + 1;
+    MemoryFile image;
+    image.reserve(expected);
     {
         // Language driver 0x57 marks the text as Windows-1252 for readers.
-        // Failed writes are found by the size check below; the library would print them.
-        SAHooks hooks;
-        SASetupDefaultHooks(&hooks);
-        hooks.Error = [](const char*) {};
-        std::unique_ptr<DBFInfo, DbfCloser> dbf(
-            DBFCreateLL(staged.path().c_str(), "LDID/87", &hooks));
+        SAHooks hooks = memoryHooks();
+        creating = &image;
+        std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateLL("table.dbf", "LDID/87", &hooks));
+        creating = nullptr;
         if (!dbf)
             failExport(kFormat, "the file could not be created");
         // The header's date of last change; the library would otherwise leave a fixed one.
@@ -114,12 +177,13 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
                 if (std::holds_alternative<std::string>(value)) {
                     ok = DBFWriteStringAttribute(dbf.get(), record, index, texts[r][c].c_str());
                 } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
-                    ok = DBFWriteDoubleAttribute(dbf.get(), record, index,
-                                                 static_cast<double>(*number));
+                    std::string text = rightAligned(*number, fields[c].width);
+                    ok = DBFWriteAttributeDirectly(dbf.get(), record, index, text.data());
                 } else if (const auto* date = std::get_if<ExportDate>(&value)) {
-                    char text[16];
-                    std::snprintf(text, sizeof text, "%04d%02d%02d", date->year, date->month,
-                                  date->day);
+                    char text[9] = {};
+                    putDigits(text, date->year, 4);
+                    putDigits(text + 4, date->month, 2);
+                    putDigits(text + 6, date->day, 2);
                     ok = DBFWriteAttributeDirectly(dbf.get(), record, index, text);
                 } else {
                     ok = DBFWriteNULLAttribute(dbf.get(), record, index);
@@ -130,16 +194,9 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
             }
         }
     }
-    // The library does not report failed writes (a full disk); a complete file has this size.
-    std::uintmax_t recordLength = 1;
-    for (const Field& field : fields)
-        recordLength += static_cast<std::uintmax_t>(field.width);
-    const std::uintmax_t expected =
-        32 + 32 * fields.size() + 1 + recordLength * table.rows.size() + 1;
-    std::error_code error;
-    if (std::filesystem::file_size(staged.path(), error) != expected || error)
+    if (image.bytes().size() != expected)
         failExport(kFormat, "the file could not be written completely");
-    staged.commit();
+    writeFileAtomically(file, image.bytes());
 }
 
 } // namespace tidemark::exporting

@@ -199,7 +199,7 @@ void DocxWriter::write(const ExportTable& table, const ExportOptions& options,
     }
     // The buffers are read when the archive is closed, so `parts` outlives this call.
     if (zip_close(archive.get()) != 0)
-        failExport(kFormat, zip_strerror(archive.get()));
+        failExport(kFormat, staged.failureReason(zip_strerror(archive.get())));
     archive.release();
     staged.commit();
 }

@@ -31,7 +31,9 @@ const ExportValue& checkedValue(const ExportTable& table, std::size_t row, std::
 
 void checkNoNul(const std::string& text, const ExportColumn& column, std::size_t row,
                 const std::string& format) {
-    checkNoNul(text, "the text of " + cellName(column, row), format);
+    // The cell's name is made only for the message: every cell of a large table passes here.
+    if (text.find('\0') != std::string::npos)
+        checkNoNul(text, "the text of " + cellName(column, row), format);
 }
 
 void checkNoNul(const std::string& text, const std::string& where, const std::string& format) {

@@ -3,10 +3,12 @@
 #include "export/CalendarDays.h"
 #include "export/ExportFailure.h"
 #include "export/FieldNames.h"
-#include "export/StagedFile.h"
+#include "export/MemoryFile.h"
 #include "export/TextEncoding.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -25,6 +27,8 @@ const std::string kFormat = "Paradox";
 constexpr int kMaxAlpha = 255;
 constexpr std::size_t kMaxName = 25;
 constexpr std::size_t kMaxFields = 255;
+// The header's field for the table's name holds 261 bytes, the last a NUL.
+constexpr std::size_t kMaxTableName = 260;
 // Paradox counts days from 1 January of the year 1 as day 1; pxlib's day numbers are Julian.
 constexpr long kParadoxDayOffset = 1721425;
 
@@ -45,14 +49,57 @@ void bootOnce() {
     std::call_once(booted, PX_boot);
 }
 
+struct StreamCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using Stream = std::unique_ptr<std::FILE, StreamCloser>;
+
+MemoryFile& imageOf(pxdoc_t* document) {
+    return *static_cast<MemoryFile*>(document->px_stream->s.stream);
+}
+
+std::size_t readImage(pxdoc_t* document, pxstream_t*, std::size_t size, void* buffer) {
+    return imageOf(document).read(buffer, size);
+}
+
+int seekImage(pxdoc_t* document, pxstream_t*, long offset, int whence) {
+    return imageOf(document).seek(offset, whence) ? 0 : -1;
+}
+
+long tellImage(pxdoc_t* document, pxstream_t*) {
+    return static_cast<long>(imageOf(document).tell());
+}
+
+std::size_t writeImage(pxdoc_t* document, pxstream_t*, std::size_t size, void* buffer) {
+    return imageOf(document).write(buffer, size);
+}
+
+// pxlib reads and writes through the document's functions, which by default go through a cache
+// of one data block to the stream's, and those through stdio. These reach the image directly, as
+// each call costs more than its work: the library writes the header a byte at a time after every
+// record and each new data block a byte at a time. The bytes written are the same; the block
+// cache only held them back.
+void useImage(pxdoc_t* document, MemoryFile& image) {
+    pxstream_t* stream = document->px_stream;
+    stream->type = pxfIOStream;
+    stream->s.stream = &image;
+    stream->read = document->read = readImage;
+    stream->seek = document->seek = seekImage;
+    stream->tell = document->tell = tellImage;
+    stream->write = document->write = writeImage;
+}
+
 // Reads the written table back with pxlib, since closing it reports no failed write.
-bool holdsRecords(const std::filesystem::path& path, std::size_t expected) {
+bool holdsRecords(std::string_view image, std::size_t expected) {
+    const Stream stream(::fmemopen(const_cast<char*>(image.data()), image.size(), "r"));
+    if (!stream)
+        return false;
     pxdoc_t* document = PX_new3(keepError, nullptr, nullptr, nullptr, nullptr);
     if (!document)
         return false;
     std::string ignored;
     document->errorhandler_user_data = &ignored;
-    const bool ok = PX_open_file(document, path.c_str()) == 0 &&
+    const bool ok = PX_open_fp(document, stream.get()) == 0 &&
                     PX_get_num_records(document) == static_cast<int>(expected);
     PX_close(document);
     PX_delete(document);
@@ -108,7 +155,12 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
     }
 
     bootOnce();
-    StagedFile staged(file);
+    // pxlib rewrites the whole header, a byte at a time, after every record and seeks for each
+    // part: the table is built in memory and written out once.
+    MemoryFile image;
+    Stream stream(image.openStream());
+    if (!stream)
+        failExport(kFormat, "the table could not be created");
     std::string error;
     DocumentCloser closer;
     std::unique_ptr<pxdoc_t, DocumentCloser&> document(
@@ -124,11 +176,29 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
         list[i].px_flen = fields[i].length;
         list[i].px_fdc = 0;
     }
-    if (PX_create_file(document.get(), list, static_cast<int>(fields.size()), staged.path().c_str(),
-                       pxfFileTypNonIndexDB) < 0)
+    if (PX_create_fp(document.get(), list, static_cast<int>(fields.size()), stream.get(),
+                     pxfFileTypNonIndexDB) < 0)
         failExport(kFormat, error.empty() ? "the table could not be created" : error);
     closer.created = true;
-    PX_set_parameter(document.get(), "tablename", file.stem().string().c_str());
+    // The library takes a FILE* to create the table; after the first header it is left behind.
+    const long position = std::ftell(stream.get());
+    if (position < 0 || std::fflush(stream.get()) != 0 || !image.seek(position, SEEK_SET))
+        failExport(kFormat, "the table could not be created");
+    useImage(document.get(), image);
+    // The table's size is known: room for it up front spares copies while it grows.
+    const std::size_t blockSize =
+        static_cast<std::size_t>(document->px_head->px_maxtablesize) * 0x400;
+    const std::size_t perBlock =
+        (blockSize - 6) / static_cast<std::size_t>(PX_get_recordsize(document.get()));
+    image.reserve(static_cast<std::size_t>(document->px_head->px_headersize) +
+                  (table.rows.size() + perBlock - 1) / perBlock * blockSize);
+    // pxlib leaves the header's referential-integrity flag unset, so it would carry whatever the
+    // memory held; the header is written again with the table's name below.
+    document->px_head->px_refintegrity = 0;
+    // pxlib writes the header again after every record and pads the table's name to its field a
+    // byte at a time: a placeholder that fills the field spares those writes, and the name goes
+    // in once the records are written.
+    PX_set_parameter(document.get(), "tablename", std::string(kMaxTableName, 'T').c_str());
 
     const int recordSize = PX_get_recordsize(document.get());
     std::vector<char> record(static_cast<std::size_t>(recordSize));
@@ -153,12 +223,13 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
         if (PX_put_record(document.get(), record.data()) < 0)
             failExport(kFormat, error.empty() ? "a record could not be written" : error);
     }
+    PX_set_parameter(document.get(), "tablename", file.stem().string().c_str());
     if (!error.empty())
         failExport(kFormat, error);
     document.reset();
-    if (!error.empty() || !holdsRecords(staged.path(), table.rows.size()))
+    if (!error.empty() || !holdsRecords(image.bytes(), table.rows.size()))
         failExport(kFormat, error.empty() ? "the table could not be written completely" : error);
-    staged.commit();
+    writeFileAtomically(file, image.bytes());
 }
 
 } // namespace tidemark::exporting

@@ -161,7 +161,7 @@ void SavWriter::write(const ExportTable& table, const ExportOptions& options,
     }
     check(readstat_end_writing(writer.get()));
     if (output.failed || std::fflush(out.get()) != 0 || std::fclose(out.release()) != 0)
-        failExport(kFormat, "the file could not be written completely");
+        failExport(kFormat, staged.failureReason("the file could not be written completely"));
     staged.commit();
 }
 

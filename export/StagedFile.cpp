@@ -3,12 +3,15 @@
 #include "platform/AtomicFile.h"
 #include "platform/CreateFailure.h"
 #include "platform/Exceptions.h"
+#include "platform/FileSizeLimit.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,42 +23,66 @@ namespace {
     throw EFileError("Cannot write file '" + path.string() + "': " + reason);
 }
 
+// The largest file this process may write (ulimit -f); nullopt when there is no limit.
+std::optional<std::uintmax_t> fileSizeLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return static_cast<std::uintmax_t>(limit.rlim_cur);
+}
+
 } // namespace
 
 StagedFile::StagedFile(const std::filesystem::path& target)
     : StagedFile(target, target.extension().string()) {}
 
 StagedFile::StagedFile(const std::filesystem::path& target, const std::string& extension)
-    : target_(target) {
-    std::string temp = target.string() + ".tmp-XXXXXX" + extension;
-    const int fd = ::mkstemps(temp.data(), static_cast<int>(extension.size()));
-    if (fd < 0)
-        failWrite(target, createFailureReason(target, errno));
-    // mkstemps makes the file private; a replaced file keeps its mode, a new one gets the usual.
+    : shown_(target), target_(checkedWriteTarget(target)), limitHitsBefore_(fileSizeLimitHits()) {
+    // A replaced file keeps its mode, a new one gets the usual.
     struct stat existing {};
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
+    if (::stat(target_.c_str(), &existing) == 0)
+        mode_ = existing.st_mode & 07777;
+    const std::filesystem::path folder =
+        target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+    removeStaleTemporaries(folder, atomicWriteStemEnd);
+    try {
+        staging_.emplace(folder, atomicWritePrefix(target_));
+    } catch (const EAtomicWriteError& error) {
+        failWrite(shown_, createFailureReason(target_, error.error()));
+    }
+    temp_ = staging_->path() / (target_.stem().string() + extension);
+    const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        failWrite(shown_, std::strerror(errno));
     ::close(fd);
-    temp_ = temp;
 }
 
-StagedFile::~StagedFile() {
-    if (!committed_)
-        ::unlink(temp_.c_str());
+std::string StagedFile::failureReason(const std::string& otherwise) const {
+    const std::optional<std::uintmax_t> limit = fileSizeLimit();
+    if (!limit)
+        return otherwise;
+    // Without the count (the signal ignored), a file that reached the limit tells it.
+    bool reached = fileSizeLimitHits() != limitHitsBefore_;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(staging_->path(), error))
+        reached = reached || (entry.is_regular_file(error) && entry.file_size(error) >= *limit);
+    if (!reached)
+        return otherwise;
+    return "the file is too large: a file may hold at most " + std::to_string(*limit) +
+           " bytes here";
 }
 
 void StagedFile::commit() {
     const int fd = ::open(temp_.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
+    if (fd < 0 || ::fchmod(fd, mode_) != 0 || ::fsync(fd) != 0) {
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        failWrite(target_, std::strerror(error));
+        failWrite(shown_, std::strerror(error));
     }
     ::close(fd);
     if (::rename(temp_.c_str(), target_.c_str()) != 0)
-        failWrite(target_, std::strerror(errno));
-    committed_ = true;
+        failWrite(shown_, std::strerror(errno));
     syncFolder(target_.parent_path());
 }
 

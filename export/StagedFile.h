@@ -1,31 +1,46 @@
 #pragma once
 
+#include "platform/Temporaries.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include <sys/types.h>
 
 namespace tidemark::exporting {
 
-// A file written under a temporary name beside its target and renamed over the target only when
-// commit() is called, so a writer that fails half-way leaves the target as it was. The
-// temporary name keeps the target's extension, as some libraries add or expect one.
+// A file written in a private staging folder of ours beside its target and renamed over the
+// target only when commit() is called, so a writer that fails half-way leaves the target as it
+// was. The folder is locked and marked as ours while the writer works; what a killed writer left
+// of it is removed by the next write into the same folder. The target's symbolic link is followed
+// and kept, and a target the user may not write is refused before anything is written. The
+// staged file keeps the target's extension, as some libraries add or expect one.
 class StagedFile final {
 public:
     explicit StagedFile(const std::filesystem::path& target);
     // For libraries that put their own extension on the names they are given.
     StagedFile(const std::filesystem::path& target, const std::string& tempExtension);
-    ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
     // Where the writer writes; the file exists and is empty.
     const std::filesystem::path& path() const { return temp_; }
-    // Flushes the temporary file to disk and renames it over the target.
+    // Where a library keeps its own scratch files, gone with the staging folder.
+    const std::filesystem::path& folder() const { return staging_->path(); }
+    // Why a write the library could not finish failed, for the message: the file size limit
+    // when a write met it since the file was staged, else `otherwise`.
+    std::string failureReason(const std::string& otherwise) const;
+    // Flushes the staged file to disk and renames it over the target.
     void commit();
 
 private:
-    std::filesystem::path target_;
+    std::filesystem::path shown_;  // the target as the user named it, for messages
+    std::filesystem::path target_; // the file that is replaced
+    mode_t mode_ = 0644;
+    unsigned long limitHitsBefore_ = 0;
+    std::optional<TemporaryFolder> staging_;
     std::filesystem::path temp_;
-    bool committed_ = false;
 };
 
 } // namespace tidemark::exporting

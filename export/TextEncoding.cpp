@@ -1,5 +1,7 @@
 #include "export/TextEncoding.h"
 
+#include <algorithm>
+
 namespace tidemark::exporting {
 
 namespace {
@@ -99,6 +101,10 @@ std::u16string toUtf16(std::string_view text) {
 }
 
 std::string toWindows1252(std::string_view text) {
+    // Plain ASCII, most of what is exported, is the same in the code page.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
     std::string result;
     result.reserve(text.size());
     for (const char32_t c : decodeText(text)) {

@@ -89,7 +89,7 @@ void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
     checkLimits(table, options.AddTitle);
     StagedFile staged(file);
 
-    std::string tmpdir = file.parent_path().empty() ? "." : file.parent_path().string();
+    std::string tmpdir = staged.folder().string();
     lxw_workbook_options workbookOptions{};
     workbookOptions.constant_memory = LXW_TRUE;
     workbookOptions.tmpdir = tmpdir.data();
@@ -147,9 +147,10 @@ void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
         }
     }
     const lxw_error closed = workbook_close(workbook.release());
-    check(closed);
+    if (closed != LXW_NO_ERROR)
+        failExport(kFormat, staged.failureReason(lxw_strerror(closed)));
     if (!holdsRows(staged.path(), row))
-        failExport(kFormat, "the file could not be written completely");
+        failExport(kFormat, staged.failureReason("the file could not be written completely"));
     staged.commit();
 }
 

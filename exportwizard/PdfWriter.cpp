@@ -2,9 +2,11 @@
 
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
+#include "platform/AtomicFile.h"
+#include "platform/CreateFailure.h"
 #include "platform/Exceptions.h"
 
-#include <numeric>
+#include <cerrno>
 #include <vector>
 
 #include <QFontMetrics>
@@ -20,14 +22,34 @@ namespace {
 
 constexpr int kResolution = 300;
 constexpr int kPadding = 8; // inside each cell, in device pixels
+constexpr int kWrapFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
 [[noreturn]] void failWrite(const std::filesystem::path& file, const QString& reason) {
     throw EFileError("Cannot write file '" + file.string() + "': " + reason.toStdString());
 }
 
+QString cellString(const exporting::ExportValue& value, const exporting::DataFormats& formats) {
+    const std::string text = exporting::utf8CellText(value, formats);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString titleString(const exporting::ExportColumn& column) {
+    return QString::fromStdString(exporting::validUtf8(column.title));
+}
+
+// The cells' font. Text is drawn as its characters' own glyphs where the script allows, so that
+// no "fi" or "ff" ligature turns a URL copied out of the document into other characters.
+QFont cellFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(8);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 struct Layout {
     std::vector<int> left;  // per column, within the page's paint area
     std::vector<int> width; // per column
+    int pageWidth = 0;
     int lineHeight = 0;
     int titleHeight = 0;
     int footerHeight = 0;
@@ -36,9 +58,8 @@ struct Layout {
 
 // Dates and numbers get the room their widest value or title needs; the text columns share the
 // rest in proportion to their widths in characters (all columns do so when too little is left).
-Layout layoutFor(const exporting::ExportTable& table,
-                 const std::vector<std::vector<QString>>& texts, const QRect& page,
-                 const QFontMetrics& metrics, const QFontMetrics& boldMetrics) {
+Layout layoutFor(const exporting::ExportTable& table, const exporting::DataFormats& formats,
+                 const QRect& page, const QFontMetrics& metrics, const QFontMetrics& boldMetrics) {
     const std::size_t columns = table.columns.size();
     std::vector<int> natural(columns, 0);
     int fixed = 0;
@@ -51,11 +72,10 @@ Layout layoutFor(const exporting::ExportTable& table,
             textCharacters += std::max(column.width, 1);
             continue;
         }
-        int widest = boldMetrics.horizontalAdvance(
-            QString::fromStdString(exporting::validUtf8(column.title)));
-        for (const auto& row : texts)
+        int widest = boldMetrics.horizontalAdvance(titleString(column));
+        for (const auto& row : table.rows)
             if (c < row.size())
-                widest = std::max(widest, metrics.horizontalAdvance(row[c]));
+                widest = std::max(widest, metrics.horizontalAdvance(cellString(row[c], formats)));
         natural[c] = widest + 2 * kPadding + 2;
         fixed += natural[c];
     }
@@ -73,6 +93,7 @@ Layout layoutFor(const exporting::ExportTable& table,
         layout.width.push_back(width);
         x += width;
     }
+    layout.pageWidth = page.width();
     layout.lineHeight = metrics.height() + 2 * kPadding;
     layout.titleHeight = boldMetrics.height() + 2 * kPadding;
     layout.footerHeight = metrics.height() * 2;
@@ -80,20 +101,186 @@ Layout layoutFor(const exporting::ExportTable& table,
     return layout;
 }
 
-QString cellString(const exporting::ExportValue& value, const exporting::DataFormats& formats) {
-    const std::string text = exporting::utf8CellText(value, formats);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// Where the rows go: each row's height (the tallest of its cells, long values wrapped within their
+// column) and the rows that start a page. No cell text is kept.
+struct Pagination {
+    std::vector<int> heights;
+    std::vector<std::size_t> pageStarts{0};
+};
+
+Pagination paginate(const exporting::ExportTable& table, const exporting::DataFormats& formats,
+                    const Layout& layout, const QFontMetrics& metrics, int titleBlock) {
+    Pagination pagination;
+    pagination.heights.reserve(table.rows.size());
+    int y = titleBlock;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        int height = layout.lineHeight;
+        const exporting::ExportRow& row = table.rows[r];
+        for (std::size_t c = 0; c < row.size() && c < layout.width.size(); ++c) {
+            const QString text = cellString(row[c], formats);
+            const int room = layout.width[c] - 2 * kPadding;
+            if (metrics.horizontalAdvance(text) > room)
+                height = std::max(
+                    height,
+                    metrics.boundingRect(QRect(0, 0, room, 1 << 20), kWrapFlags, text).height() +
+                        2 * kPadding);
+        }
+        height = std::min(height, layout.bodyHeight - titleBlock);
+        pagination.heights.push_back(height);
+        if (y + height > layout.bodyHeight && y > titleBlock) {
+            pagination.pageStarts.push_back(r);
+            y = titleBlock;
+        }
+        y += height;
+    }
+    return pagination;
 }
 
-constexpr int kWrapFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+// Draws one page: the titles, the rows, the grid around every cell and the page number.
+class PageDrawer {
+public:
+    PageDrawer(QPainter& painter, const exporting::ExportTable& table,
+               const exporting::DataFormats& formats, const Layout& layout, const QFont& font,
+               const QFont& bold)
+        : painter_(painter), table_(table), formats_(formats), layout_(layout), font_(font),
+          bold_(bold), metrics_(font, painter.device()) {}
+
+    void draw(const Pagination& pagination, std::size_t page, bool titles);
+
+private:
+    void drawTitles(int top);
+    void drawRow(std::size_t r, int top, int height);
+    // Lines between and around the cells from `top` down to `bottom`; `rowTops` are the tops of
+    // the rows below the first.
+    void drawGrid(int top, int bottom, const std::vector<int>& rowTops);
+
+    QPainter& painter_;
+    const exporting::ExportTable& table_;
+    const exporting::DataFormats& formats_;
+    const Layout& layout_;
+    const QFont& font_;
+    const QFont& bold_;
+    QFontMetrics metrics_;
+};
+
+void PageDrawer::draw(const Pagination& pagination, std::size_t page, bool titles) {
+    const std::size_t pages = pagination.pageStarts.size();
+    const std::size_t begin = pagination.pageStarts[page];
+    const std::size_t end = page + 1 < pages ? pagination.pageStarts[page + 1] : table_.rows.size();
+    int top = 0;
+    std::vector<int> rowTops;
+    if (titles) {
+        drawTitles(top);
+        top += layout_.titleHeight;
+        rowTops.push_back(top);
+    }
+    for (std::size_t r = begin; r < end; ++r) {
+        drawRow(r, top, pagination.heights[r]);
+        top += pagination.heights[r];
+        rowTops.push_back(top);
+        exporting::reportRowWritten(r + 1, table_.rows.size());
+    }
+    if (!rowTops.empty())
+        rowTops.pop_back();
+    drawGrid(0, top, rowTops);
+    painter_.drawText(QRect(0, layout_.bodyHeight, layout_.pageWidth, layout_.footerHeight),
+                      Qt::AlignHCenter | Qt::AlignBottom,
+                      QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
+}
+
+void PageDrawer::drawTitles(int top) {
+    painter_.setFont(bold_);
+    for (std::size_t c = 0; c < table_.columns.size(); ++c)
+        painter_.drawText(QRect(layout_.left[c] + kPadding, top + kPadding,
+                                layout_.width[c] - 2 * kPadding,
+                                layout_.titleHeight - 2 * kPadding),
+                          Qt::AlignHCenter | Qt::AlignTop, titleString(table_.columns[c]));
+    painter_.setFont(font_);
+}
+
+void PageDrawer::drawRow(std::size_t r, int top, int height) {
+    const exporting::ExportRow& row = table_.rows[r];
+    // A row of one line holds no wrapped cell: its left-aligned texts need no measuring.
+    const bool oneLine = height == layout_.lineHeight;
+    const int baseline = top + kPadding + metrics_.ascent();
+    for (std::size_t c = 0; c < row.size() && c < layout_.width.size(); ++c) {
+        const QString text = cellString(row[c], formats_);
+        const bool right = table_.columns[c].rightAligned;
+        if (oneLine && !right) {
+            painter_.drawText(QPoint(layout_.left[c] + kPadding, baseline), text);
+            continue;
+        }
+        const int room = layout_.width[c] - 2 * kPadding;
+        const int advance = metrics_.horizontalAdvance(text);
+        // A text that fits is drawn at its place without laying it out.
+        if (advance <= room) {
+            const int x = layout_.left[c] + kPadding + (right ? room - advance : 0);
+            painter_.drawText(QPoint(x, baseline), text);
+            continue;
+        }
+        painter_.drawText(
+            QRect(layout_.left[c] + kPadding, top + kPadding, room, height - 2 * kPadding),
+            (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | kWrapFlags, text);
+    }
+}
+
+void PageDrawer::drawGrid(int top, int bottom, const std::vector<int>& rowTops) {
+    if (layout_.left.empty() || bottom <= top)
+        return;
+    const int right = layout_.left.back() + layout_.width.back();
+    painter_.drawLine(0, top, right, top);
+    for (const int y : rowTops)
+        painter_.drawLine(0, y, right, y);
+    painter_.drawLine(0, bottom, right, bottom);
+    for (const int x : layout_.left)
+        painter_.drawLine(x, top, x, bottom);
+    painter_.drawLine(right, top, right, bottom);
+}
+
+void writeDocument(QPdfWriter& pdf, const exporting::ExportTable& table,
+                   const exporting::ExportOptions& options, const std::filesystem::path& file) {
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        failWrite(file, QStringLiteral("the PDF writer could not start"));
+    const QFont font = cellFont();
+    QFont bold = font;
+    bold.setBold(true);
+    painter.setFont(font);
+    // A hairline of one device pixel drawn as a line, not as the outline of a stroked box.
+    QPen pen(Qt::black, 1);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    const QFontMetrics metrics(font, &pdf);
+    const QFontMetrics boldMetrics(bold, &pdf);
+    const QRect page = pdf.pageLayout().paintRectPixels(kResolution);
+    const Layout layout = layoutFor(table, options.Formats,
+                                    QRect(0, 0, page.width(), page.height()), metrics, boldMetrics);
+    const Pagination pagination = paginate(table, options.Formats, layout, metrics,
+                                           options.AddTitle ? layout.titleHeight : 0);
+    PageDrawer drawer(painter, table, options.Formats, layout, font, bold);
+    for (std::size_t p = 0; p < pagination.pageStarts.size(); ++p) {
+        if (p > 0 && !pdf.newPage())
+            failWrite(file, QStringLiteral("no room for another page"));
+        drawer.draw(pagination, p, options.AddTitle);
+    }
+    if (!painter.end())
+        failWrite(file, QStringLiteral("the PDF writer could not finish"));
+}
 
 } // namespace
 
 void PdfWriter::write(const exporting::ExportTable& table, const exporting::ExportOptions& options,
                       const std::filesystem::path& file) const {
-    QSaveFile output(QString::fromStdString(file.string()));
-    if (!output.open(QIODevice::WriteOnly))
-        failWrite(file, output.errorString());
+    // As every other export: the link's target is replaced, a read-only file refused.
+    const std::filesystem::path target = checkedWriteTarget(file);
+    QSaveFile output(QString::fromStdString(target.string()));
+    errno = 0;
+    if (!output.open(QIODevice::WriteOnly)) {
+        // Qt's own text says only "No such file or directory" for a folder that holds no files.
+        const int error = errno;
+        failWrite(file, error != 0 ? QString::fromStdString(createFailureReason(target, error))
+                                   : output.errorString());
+    }
     {
         QPdfWriter pdf(&output);
         pdf.setResolution(kResolution);
@@ -103,108 +290,7 @@ void PdfWriter::write(const exporting::ExportTable& table, const exporting::Expo
             QString::fromStdString(exporting::validUtf8(options.KeyGenerator));
         pdf.setCreator(generator);
         pdf.setTitle(generator);
-        QPainter painter;
-        if (!painter.begin(&pdf))
-            failWrite(file, QStringLiteral("the PDF writer could not start"));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSizeF(8);
-        painter.setFont(font);
-        QFont bold = font;
-        bold.setBold(true);
-        const QFontMetrics metrics(font, &pdf);
-        const QFontMetrics boldMetrics(bold, &pdf);
-        const QRect page = pdf.pageLayout().paintRectPixels(kResolution);
-        const QRect area(0, 0, page.width(), page.height());
-        const int columns = static_cast<int>(table.columns.size());
-        std::vector<std::vector<QString>> texts(table.rows.size());
-        for (std::size_t r = 0; r < table.rows.size(); ++r)
-            for (std::size_t c = 0; c < table.columns.size() && c < table.rows[r].size(); ++c)
-                texts[r].push_back(cellString(table.rows[r][c], options.Formats));
-        const Layout layout = layoutFor(table, texts, area, metrics, boldMetrics);
-
-        // First pass: each row's height, and the rows that start a page.
-        std::vector<int> heights(table.rows.size());
-        std::vector<std::vector<int>> advances(table.rows.size());
-        std::vector<std::size_t> pageStarts{0};
-        const int titleBlock = options.AddTitle ? layout.titleHeight : 0;
-        int y = titleBlock;
-        for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            int height = layout.lineHeight;
-            for (std::size_t c = 0; c < texts[r].size(); ++c) {
-                const QString& text = texts[r][c];
-                const int room = layout.width[c] - 2 * kPadding;
-                const int advance = metrics.horizontalAdvance(text);
-                advances[r].push_back(advance);
-                if (advance > room)
-                    height = std::max(
-                        height, metrics.boundingRect(QRect(0, 0, room, 1 << 20), kWrapFlags, text)
-                                        .height() +
-                                    2 * kPadding);
-            }
-            height = std::min(height, layout.bodyHeight - titleBlock);
-            heights[r] = height;
-            if (y + height > layout.bodyHeight && y > titleBlock) {
-                pageStarts.push_back(r);
-                y = titleBlock;
-            }
-            y += height;
-        }
-        const int pages = static_cast<int>(pageStarts.size());
-
-        // Second pass: draw page by page.
-        const auto drawGrid = [&](int top, int height) {
-            for (int c = 0; c < columns; ++c)
-                painter.drawRect(layout.left[static_cast<std::size_t>(c)], top,
-                                 layout.width[static_cast<std::size_t>(c)], height);
-        };
-        std::size_t written = 0;
-        for (int p = 0; p < pages; ++p) {
-            if (p > 0 && !pdf.newPage())
-                failWrite(file, QStringLiteral("no room for another page"));
-            int top = 0;
-            if (options.AddTitle) {
-                painter.setFont(bold);
-                drawGrid(top, layout.titleHeight);
-                for (int c = 0; c < columns; ++c) {
-                    const auto i = static_cast<std::size_t>(c);
-                    painter.drawText(
-                        QRect(layout.left[i] + kPadding, top + kPadding,
-                              layout.width[i] - 2 * kPadding, layout.titleHeight - 2 * kPadding),
-                        Qt::AlignHCenter | Qt::AlignTop,
-                        QString::fromStdString(exporting::validUtf8(table.columns[i].title)));
-                }
-                painter.setFont(font);
-                top += layout.titleHeight;
-            }
-            const std::size_t end =
-                p + 1 < pages ? pageStarts[static_cast<std::size_t>(p) + 1] : table.rows.size();
-            for (std::size_t r = pageStarts[static_cast<std::size_t>(p)]; r < end; ++r) {
-                drawGrid(top, heights[r]);
-                for (std::size_t c = 0; c < texts[r].size(); ++c) {
-                    const bool right = table.columns[c].rightAligned;
-                    const int room = layout.width[c] - 2 * kPadding;
-                    // A text that fits is drawn at its place without laying it out again.
-                    if (advances[r][c] <= room) {
-                        const int x =
-                            layout.left[c] + kPadding + (right ? room - advances[r][c] : 0);
-                        painter.drawText(QPoint(x, top + kPadding + metrics.ascent()), texts[r][c]);
-                        continue;
-                    }
-                    painter.drawText(
-                        QRect(layout.left[c] + kPadding, top + kPadding,
-                              layout.width[c] - 2 * kPadding, heights[r] - 2 * kPadding),
-                        (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | kWrapFlags,
-                        texts[r][c]);
-                }
-                top += heights[r];
-                exporting::reportRowWritten(++written, table.rows.size());
-            }
-            painter.drawText(QRect(0, layout.bodyHeight, area.width(), layout.footerHeight),
-                             Qt::AlignHCenter | Qt::AlignBottom,
-                             QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages));
-        }
-        if (!painter.end())
-            failWrite(file, QStringLiteral("the PDF writer could not finish"));
+        writeDocument(pdf, table, options, file);
     }
     if (!output.commit())
         failWrite(file, output.errorString());

@@ -196,6 +196,9 @@ void TTidemarkForm::createControls() {
     ListBox1 = new QListWidget(left);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Engine names are single lines in one font: measuring one row is enough, where a table of
+    // tens of thousands of engines would otherwise have every name shaped at the first show.
+    ListBox1->setUniformItemSizes(true);
     leftLayout->addWidget(filterPanel);
     leftLayout->addWidget(ListBox1, 1);
     top->addWidget(left);

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include <fcntl.h>
@@ -26,6 +25,23 @@ namespace {
     throw EAtomicWriteError(step, error, "Cannot write file '" + path.string() + "': " + reason);
 }
 
+// Follows the symbolic links of the last part of `path`; the folders on the way are the system's
+// to follow. A loop fails as opening it would.
+std::filesystem::path finalTarget(const std::filesystem::path& path) {
+    constexpr int maxLinks = 40; // as the kernel allows
+    std::filesystem::path current = path;
+    for (int link = 0; link <= maxLinks; ++link) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
+            return current;
+        const std::filesystem::path next = std::filesystem::read_symlink(current, error);
+        if (error)
+            return current;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    failWrite(path, EAtomicWriteError::Step::create, ELOOP);
+}
+
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -36,16 +52,6 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
-}
-
-std::string randomSuffix() {
-    static std::mt19937_64 random{std::random_device{}()};
-    constexpr std::string_view letters =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string suffix(8, ' ');
-    for (char& c : suffix)
-        c = letters[random() % letters.size()];
-    return suffix;
 }
 
 // The new content is written to a file that has no name until it is complete, so a process
@@ -90,7 +96,7 @@ private:
     bool giveName() {
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string name = (folder_ / (prefix_ + randomSuffix())).string();
+            const std::string name = (folder_ / temporaryName(prefix_)).string();
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 name_ = name;
                 return true;
@@ -111,24 +117,41 @@ private:
 } // namespace
 
 std::string atomicWritePrefix(const std::filesystem::path& path) {
-    return path.filename().string() + ".tmp-";
+    return path.filename().string() + std::string(atomicWriteStemEnd);
+}
+
+std::filesystem::path checkedWriteTarget(const std::filesystem::path& path) {
+    const std::filesystem::path target = finalTarget(path);
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) != 0)
+        return target;
+    const bool noWriteBit = (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (S_ISREG(existing.st_mode) &&
+        (noWriteBit || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)) {
+        const int error = noWriteBit || errno == EACCES || errno == EPERM ? EACCES : errno;
+        throw EAtomicWriteError(
+            EAtomicWriteError::Step::create, error,
+            "Cannot write file '" + path.string() + "': " +
+                (error == EACCES ? "the file is read-only" : std::string(std::strerror(error))));
+    }
+    return target;
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::string prefix = atomicWritePrefix(path);
-    removeStaleTemporaries(path.parent_path(), prefix);
-    NewContent content(path.parent_path(), prefix);
+    const std::filesystem::path target = checkedWriteTarget(path);
+    removeStaleTemporaries(target.parent_path(), atomicWriteStemEnd);
+    NewContent content(target.parent_path(), atomicWritePrefix(target));
     if (content.fd() < 0)
         failWrite(path, EAtomicWriteError::Step::create, errno);
     // A replaced file keeps its mode, a new one gets the usual one.
     struct stat existing {};
-    const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
     if (::fchmod(content.fd(), mode) != 0 || !writeAll(content.fd(), bytes) ||
         ::fsync(content.fd()) != 0)
         failWrite(path, EAtomicWriteError::Step::write, errno);
-    if (!content.replace(path))
+    if (!content.replace(target))
         failWrite(path, EAtomicWriteError::Step::replace, errno);
-    syncFolder(path.parent_path());
+    syncFolder(target.parent_path());
 }
 
 void syncFolder(const std::filesystem::path& folder) {

@@ -8,30 +8,26 @@
 
 namespace tidemark {
 
-// The failure of an atomic write, telling whether the new file could not even be started (no
-// right to create a file there) or failed later (a full disk), with the system's error number.
-class EAtomicWriteError final : public EFileError {
-public:
-    enum class Step { create, write, replace };
-    EAtomicWriteError(Step step, int error, const std::string& message)
-        : EFileError(message), step_(step), error_(error) {}
-    Step step() const { return step_; }
-    int error() const { return error_; }
-
-private:
-    Step step_;
-    int error_;
-};
-
 // Replaces `path` by `bytes` so that a crash or a full disk leaves either the old file or the new
 // one: a temporary file beside it, flushed to disk, renamed over it, and the folder flushed.
-// Raises EAtomicWriteError naming the file when any step fails; the old file then stays as it was.
-// A write killed before its end leaves no file behind, or one named with atomicWritePrefix(path)
-// that the next write of the same path removes.
+// A symbolic link stays and its target is replaced, as an editor does. Raises EAtomicWriteError
+// naming the file when any step fails, or when the user may not write the file; the old file then
+// stays as it was. A write killed before its end leaves no file behind, or a temporary named with
+// atomicWritePrefix(path) that the next write into the same folder removes.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-// How the temporary files of writes of `path` begin, beside it.
+// The file a write of `path` replaces: `path` with the symbolic links of its last part followed.
+// Raises EAtomicWriteError (Step::create) naming `path` when the links loop or the existing file
+// may not be written by this user: its mode forbids it (even to root, for whom a file without a
+// write bit is still meant to be read-only) or the system refuses.
+std::filesystem::path checkedWriteTarget(const std::filesystem::path& path);
+
+// How the temporary files and staging folders of writes of `path` begin, beside it.
 std::string atomicWritePrefix(const std::filesystem::path& path);
+
+// How the names of those temporaries end before their random part, whatever file they are for:
+// the clean-up before each write looks for this.
+inline constexpr std::string_view atomicWriteStemEnd = ".tmp-";
 
 // Flushes a folder's entries to disk, so a file renamed into it stays there after a crash. A folder
 // that cannot be opened is left as it is: the rename itself has already succeeded.

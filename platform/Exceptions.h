@@ -70,4 +70,20 @@ public:
     using Exception::Exception;
 };
 
+// The failure of an atomic write or of its temporaries, telling whether the new file could not
+// even be started (no right to create a file there) or failed later (a full disk), with the
+// system's error number.
+class EAtomicWriteError final : public EFileError {
+public:
+    enum class Step { create, write, replace };
+    EAtomicWriteError(Step step, int error, const std::string& message)
+        : EFileError(message), step_(step), error_(error) {}
+    Step step() const { return step_; }
+    int error() const { return error_; }
+
+private:
+    Step step_;
+    int error_;
+};
+
 } // namespace tidemark

@@ -6,6 +6,7 @@
 #include "machine/LocaleShortDate.h"
 #include "machine/SingleInstance.h"
 #include "mainwindow/TidemarkUnit.h"
+#include "platform/FileSizeLimit.h"
 #include "program/TidemarkApplication.h"
 
 #include <filesystem>
@@ -21,6 +22,7 @@ std::string startFolder() {
 }
 
 int runTidemark(int argc, char** argv) {
+    failWritesBeyondFileSizeLimit();
     const SingleInstance mutex;
     if (mutex.alreadyRunning())
         return 0;

@@ -4,7 +4,7 @@ TIDEMARK_PACKAGES=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev libgl-dev
   libsqlite3-dev libsodium-dev libzip-dev zip nlohmann-json3-dev libpsl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev libcairo2-dev
   clang clang-format libclang-rt-14-dev
   python3 python3-pyftpdlib dbus-daemon strace
   libxlsxwriter-dev libshp-dev pxlib-dev libreadstat-dev readstat

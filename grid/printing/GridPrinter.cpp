@@ -53,6 +53,15 @@ Qt::PenStyle penStyleOf(BorderStyle style) {
     }
 }
 
+// The font of printed cells: where the script allows, each character is printed as its own
+// glyph, so that no "fi" or "ff" ligature turns a URL in a printed or saved page into other
+// characters.
+QFont printedCellFont(const PrintFont& font) {
+    QFont printed = font.font();
+    printed.setStyleStrategy(QFont::PreferNoShaping);
+    return printed;
+}
+
 qreal lineHeight(const QFont& font, QPaintDevice& device) {
     return QFontMetricsF(font, &device).height();
 }
@@ -125,10 +134,10 @@ GridPrinter::Layout GridPrinter::layoutFor(QPaintDevice& device, const QRectF& p
     const qreal shownWidth = layout.tableWidth * layout.scale;
     layout.left = settings_.centered ? std::max(0.0, (available - shownWidth) / 2) : 0;
 
-    layout.rowHeight = lineHeight(settings_.cellFont.font(), device) + 2 * layout.padding +
-                       settings_.rowSpacing * tenth;
-    layout.headerHeight = lineHeight(settings_.headerFont.font(), device) + 2 * layout.padding +
-                          settings_.rowSpacing * tenth;
+    layout.rowHeight = lineHeight(printedCellFont(settings_.cellFont), device) +
+                       2 * layout.padding + settings_.rowSpacing * tenth;
+    layout.headerHeight = lineHeight(printedCellFont(settings_.headerFont), device) +
+                          2 * layout.padding + settings_.rowSpacing * tenth;
 
     // Every page holds at least one row, however small the paper.
     const qreal tableHeight =
@@ -155,8 +164,8 @@ std::vector<qreal> GridPrinter::gridWidths(qreal screenPixel) const {
 
 std::vector<qreal> GridPrinter::contentWidths(QPaintDevice& device, qreal padding) const {
     std::vector<qreal> widths(ResultsModel::columnCount, 0.0);
-    const QFont cellFont = settings_.cellFont.font();
-    const QFont headerFont = settings_.headerFont.font();
+    const QFont cellFont = printedCellFont(settings_.cellFont);
+    const QFont headerFont = printedCellFont(settings_.headerFont);
     // Polls repeat URLs, terms and engines: each distinct text is measured once.
     QHash<QString, qreal> measured;
     for (int row = 0; row < results_.rowCount(); ++row) {
@@ -219,8 +228,8 @@ void GridPrinter::paintPage(QPainter& painter, QPaintDevice& device, const Layou
 
 void GridPrinter::paintTable(QPainter& painter, QPaintDevice& device, const Layout& layout,
                              const Page& page) const {
-    const QFont cellFont = settings_.cellFont.font();
-    const QFont headerFont = settings_.headerFont.font();
+    const QFont cellFont = printedCellFont(settings_.cellFont);
+    const QFont headerFont = printedCellFont(settings_.headerFont);
     qreal y = 0;
     const auto paintRow = [&](int row, qreal height, const QFont& font) {
         qreal x = 0;

@@ -1,5 +1,6 @@
 #include "platform/tables/SealedFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <sodium.h>
@@ -148,16 +149,19 @@ bool sizeFits(std::string_view head, const Key& key, std::uint64_t fileSize) {
     return imageSize % pageSize == 0;
 }
 
-std::optional<std::string> open(std::string_view file, const Key& key) {
+std::size_t imageSize(std::string_view file) {
+    return file.size() < boxOffset + macSize ? 0 : file.size() - boxOffset - macSize;
+}
+
+bool openInto(std::string_view file, const Key& key, unsigned char* image) {
     if (file.size() < boxOffset + macSize)
-        return std::nullopt;
-    const std::size_t boxSize = file.size() - boxOffset;
-    std::string image(boxSize - macSize, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(image.data()),
-                                   bytes(file, boxOffset), boxSize, bytes(file, nonceOffset),
-                                   key.data()) != 0)
-        return std::nullopt;
-    return image;
+        return false;
+    return crypto_secretbox_open_easy(image, bytes(file, boxOffset), file.size() - boxOffset,
+                                      bytes(file, nonceOffset), key.data()) == 0;
+}
+
+std::string_view imageSeal(std::string_view file) {
+    return file.substr(std::min(nonceOffset, file.size()), nonceSize + macSize);
 }
 
 std::string seal(std::string_view image, const KeyParams& params, const Key& key) {

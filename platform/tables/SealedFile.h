@@ -51,11 +51,16 @@ std::size_t headSize();
 // Whether a sealed file of `fileSize` bytes has the size the image inside must have, judged from
 // the page size and page count in the image's own header, deciphered from `head` (the file's
 // first headSize() bytes) with `key`: so a file of another size is refused before it is read
-// whole. This proves nothing about the contents; open() still does.
+// whole. This proves nothing about the contents; openInto() still does.
 bool sizeFits(std::string_view head, const Key& key, std::uint64_t fileSize);
-
-// The image inside; nullopt when the box does not open (the file was changed or truncated).
-std::optional<std::string> open(std::string_view file, const Key& key);
+// The size of the image inside; 0 when the file is too short to hold one.
+std::size_t imageSize(std::string_view file);
+// Opens the box into `image` (imageSize bytes); false when it does not open (the file was changed
+// or truncated).
+bool openInto(std::string_view file, const Key& key, unsigned char* image);
+// The image's nonce and tag. Once the box has opened, they stand for its content: a file sealed
+// again has other ones, and a file changed in any other byte no longer opens.
+std::string_view imageSeal(std::string_view file);
 
 std::string seal(std::string_view image, const KeyParams& params, const Key& key);
 

@@ -1,5 +1,6 @@
 #include "platform/tables/Session.h"
 
+#include "platform/tables/CheckedImages.h"
 #include "platform/tables/KeyCache.h"
 
 #include <sodium.h>
@@ -15,7 +16,8 @@ void wipe(std::string& secret) {
 
 } // namespace
 
-Session::Session() : keyCache_(std::make_unique<KeyCache>()) {}
+Session::Session()
+    : keyCache_(std::make_unique<KeyCache>()), checkedImages_(std::make_unique<CheckedImages>()) {}
 
 Session::~Session() {
     removeAllPasswords();
@@ -58,6 +60,10 @@ bool Session::requestPassword() {
 
 KeyCache& Session::keyCache() {
     return *keyCache_;
+}
+
+CheckedImages& Session::checkedImages() {
+    return *checkedImages_;
 }
 
 } // namespace tidemark::db

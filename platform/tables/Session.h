@@ -8,6 +8,7 @@
 
 namespace tidemark::db {
 
+class CheckedImages;
 class KeyCache;
 
 // The table engine's session: it holds the passwords that opening enciphered tables may use and
@@ -38,11 +39,14 @@ public:
     // Remembers the secret key for each password and key-derivation settings for the session's
     // life, since derivation is slow by design.
     KeyCache& keyCache();
+    // The enciphered tables this session has checked through.
+    CheckedImages& checkedImages();
 
 private:
     std::vector<std::string> passwords_;
     PasswordHandler onPassword_;
     std::unique_ptr<KeyCache> keyCache_;
+    std::unique_ptr<CheckedImages> checkedImages_;
 };
 
 } // namespace tidemark::db

@@ -200,18 +200,30 @@ void Connection::detach(const std::string& schema) {
 }
 
 void Connection::deserialize(const std::string& schema, std::string_view image) {
-    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
-    if (buffer == nullptr && !image.empty())
+    deserializeFilled(schema, image.size(), [&](unsigned char* buffer) {
+        if (!image.empty())
+            std::memcpy(buffer, image.data(), image.size());
+        return true;
+    });
+}
+
+bool Connection::deserializeFilled(const std::string& schema, std::size_t size,
+                                   const std::function<bool(unsigned char*)>& fill) {
+    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(size));
+    if (buffer == nullptr && size > 0)
         throw EDatabaseError("Out of memory");
-    if (!image.empty())
-        std::memcpy(buffer, image.data(), image.size());
+    if (!fill(buffer)) {
+        sqlite3_free(buffer);
+        return false;
+    }
     // SQLite owns the buffer from here on, also when the call fails.
     const int code =
-        sqlite3_deserialize(db_, schema.c_str(), buffer, static_cast<sqlite3_int64>(image.size()),
-                            static_cast<sqlite3_int64>(image.size()),
+        sqlite3_deserialize(db_, schema.c_str(), buffer, static_cast<sqlite3_int64>(size),
+                            static_cast<sqlite3_int64>(size),
                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
     if (code != SQLITE_OK)
         fail(db_, code);
+    return true;
 }
 
 std::string Connection::serialize(const std::string& schema) const {
@@ -222,6 +234,23 @@ std::string Connection::serialize(const std::string& schema) const {
     std::string bytes(reinterpret_cast<const char*>(image), static_cast<std::size_t>(size));
     sqlite3_free(image);
     return bytes;
+}
+
+std::string_view Connection::image(const std::string& schema) const {
+    sqlite3_int64 size = 0;
+    const unsigned char* image =
+        sqlite3_serialize(db_, schema.c_str(), &size, SQLITE_SERIALIZE_NOCOPY);
+    if (image == nullptr)
+        return {};
+    return {reinterpret_cast<const char*>(image), static_cast<std::size_t>(size)};
+}
+
+long long Connection::totalChanges() const {
+    return sqlite3_total_changes64(db_);
+}
+
+bool Connection::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
 }
 
 long long Connection::lastInsertRowid() const {

@@ -3,6 +3,7 @@
 #include "platform/tables/Field.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -73,8 +74,18 @@ public:
 
     // Replaces the content of `schema` (an in-memory database) by a database image.
     void deserialize(const std::string& schema, std::string_view image);
+    // The same with an image of `size` bytes that `fill` writes straight into SQLite's memory;
+    // false, and `schema` unchanged, when `fill` fails.
+    bool deserializeFilled(const std::string& schema, std::size_t size,
+                           const std::function<bool(unsigned char*)>& fill);
     // The database image of `schema`, as it would be stored in a file.
     std::string serialize(const std::string& schema) const;
+    // The image of `schema` (an in-memory database) where it lies, valid until the next change;
+    // empty when it lies in no one piece of memory.
+    std::string_view image(const std::string& schema) const;
+    // Rows changed since the connection opened, also by statements rolled back.
+    long long totalChanges() const;
+    bool inTransaction() const;
 
     long long lastInsertRowid() const;
     std::string errorMessage() const;

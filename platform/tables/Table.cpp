@@ -135,9 +135,9 @@ void Table::dropStatements() {
 }
 
 sqlite::Statement& Table::statement(std::optional<sqlite::Statement>& cached,
-                                    const std::string& sql) {
+                                    const std::function<std::string()>& sql) {
     if (!cached)
-        cached.emplace(store_->connection().prepare(sql));
+        cached.emplace(store_->connection().prepare(sql()));
     return *cached;
 }
 
@@ -176,9 +176,10 @@ void Table::loadCurrent() {
     current_.values.assign(current_.fields.size(), std::monostate{});
     if (currentRecNo_ == 0)
         return;
-    auto& query =
-        statement(readRecord_, "SELECT " + selectList(store_->definition(), TableStore::schemas) +
-                                   " FROM main.records d WHERE d.rowid = ?1");
+    auto& query = statement(readRecord_, [this] {
+        return "SELECT " + selectList(store_->definition(), TableStore::schemas) +
+               " FROM main.records d WHERE d.rowid = ?1";
+    });
     query.reset();
     query.bindInteger(1, currentRecNo_);
     if (query.step())
@@ -267,27 +268,29 @@ void Table::append() {
 long long Table::insertRecord() {
     auto& db = store_->connection();
     const auto& fields = current_.fields;
-    std::string columns, placeholders;
-    std::vector<const Value*> values;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].kind == FieldKind::Memo)
-            continue;
-        columns += (columns.empty() ? "" : ", ") + sqlite::quoteIdentifier(fields[i].name);
-        placeholders += placeholders.empty() ? "?" : ", ?";
-        values.push_back(&current_.values[i]);
-    }
-    auto& insert = statement(insertRecord_, "INSERT INTO main.records(" + columns + ") VALUES (" +
-                                                placeholders + ")");
+    auto& insert = statement(insertRecord_, [&fields] {
+        std::string columns, placeholders;
+        for (const FieldDef& field : fields) {
+            if (field.kind == FieldKind::Memo)
+                continue;
+            columns += (columns.empty() ? "" : ", ") + sqlite::quoteIdentifier(field.name);
+            placeholders += placeholders.empty() ? "?" : ", ?";
+        }
+        return "INSERT INTO main.records(" + columns + ") VALUES (" + placeholders + ")";
+    });
     insert.reset();
-    for (std::size_t i = 0; i < values.size(); ++i)
-        insert.bind(static_cast<int>(i + 1), *values[i]);
+    int parameter = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].kind != FieldKind::Memo)
+            insert.bind(++parameter, current_.values[i]);
     insert.run();
     const long long recNo = db.lastInsertRowid();
 
     for (const IndexDef& index : store_->definition().indexes) {
         const Field keyField = fieldByName(index.field);
-        auto& key = statement(insertKey_,
-                              "INSERT INTO idx.keys(index_name, key, recno) VALUES (?1, ?2, ?3)");
+        auto& key = statement(insertKey_, [] {
+            return "INSERT INTO idx.keys(index_name, key, recno) VALUES (?1, ?2, ?3)";
+        });
         key.reset();
         key.bindText(1, index.name);
         key.bindText(2, format::indexKey(keyField.asString(), index.caseInsensitive));
@@ -298,8 +301,9 @@ long long Table::insertRecord() {
         if (fields[i].kind != FieldKind::Memo ||
             std::holds_alternative<std::monostate>(current_.values[i]))
             continue;
-        auto& memo = statement(insertMemo_,
-                               "INSERT INTO blb.memos(recno, field, content) VALUES (?1, ?2, ?3)");
+        auto& memo = statement(insertMemo_, [] {
+            return "INSERT INTO blb.memos(recno, field, content) VALUES (?1, ?2, ?3)";
+        });
         memo.reset();
         memo.bindInteger(1, recNo);
         memo.bindText(2, fields[i].name);

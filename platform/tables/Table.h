@@ -4,6 +4,7 @@
 #include "platform/tables/Field.h"
 #include "platform/tables/Sqlite.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,7 +86,10 @@ private:
     void ensureOrder();
     void loadCurrent();
     long long insertRecord();
-    sqlite::Statement& statement(std::optional<sqlite::Statement>& cached, const std::string& sql);
+    // The SQL is made only when the statement is first prepared: making it costs as much as
+    // reading a record.
+    sqlite::Statement& statement(std::optional<sqlite::Statement>& cached,
+                                 const std::function<std::string()>& sql);
     void dropStatements();
     void persistUnlessInTransaction();
 

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/tables/CheckedImages.h"
 #include "platform/tables/KeyCache.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/TableFileLease.h"
@@ -103,12 +104,16 @@ std::string metaValue(sqlite::Connection& connection, const std::string& schema,
     return statement.step() ? statement.columnText(0) : std::string();
 }
 
-// Integrity and identity of one attached file; returns the table id it carries.
+// Integrity (unless the same image passed it before) and identity of one attached file; returns
+// the table id it carries.
 std::string verifyFile(sqlite::Connection& connection, const std::string& schema,
-                       const char* fileTag) {
-    auto check = connection.prepare("PRAGMA " + sqlite::quoteIdentifier(schema) + ".quick_check");
-    if (!check.step() || check.columnText(0) != "ok")
-        throw EDatabaseError("integrity");
+                       const char* fileTag, bool checkIntegrity) {
+    if (checkIntegrity) {
+        auto check =
+            connection.prepare("PRAGMA " + sqlite::quoteIdentifier(schema) + ".quick_check");
+        if (!check.step() || check.columnText(0) != "ok")
+            throw EDatabaseError("integrity");
+    }
     if (metaValue(connection, schema, "format") != format::formatTag ||
         metaValue(connection, schema, "file") != fileTag)
         throw EDatabaseError("format");
@@ -186,34 +191,84 @@ void attachPlain(sqlite::Connection& connection, const std::filesystem::path& fo
     }
 }
 
-void attachSealed(sqlite::Connection& connection, Session& session, const TableFileLease& files,
-                  const std::filesystem::path& folder, const std::string& table,
-                  const TableSchemas& schemas, AttachedTable& attached) {
+// The key from the files' first bytes, and the seals they show.
+std::string findSealedKey(Session& session, const TableFileLease& files,
+                          const std::filesystem::path& folder, const std::string& table,
+                          AttachedTable& attached) {
+    std::string seals;
     for (std::size_t i = 0; i < 3; ++i) {
-        const auto path = fileOf(folder, table, i);
         const std::string head = files.readPrefix(i, sealed::headSize());
         if (!attached.key || !sealed::keyFits(head, *attached.key)) {
-            attached.key = findKey(session, table, path, head);
+            attached.key = findKey(session, table, fileOf(folder, table, i), head);
             attached.params = sealed::readHeader(head)->params;
         }
-        // A file of another size than its image is damaged; reading it whole first would cost
-        // its size in memory however large it claims to be.
-        const std::uint64_t size = files.size(i);
-        if (!sealed::sizeFits(head, *attached.key, size))
-            failDamaged(table, path);
-        const auto image =
-            sealed::open(files.readPrefix(i, static_cast<std::size_t>(size)), *attached.key);
-        if (!image || image->empty())
-            failDamaged(table, path);
+        seals += sealed::imageSeal(head);
+    }
+    return seals;
+}
+
+// Copies the images that an open component holds of the same files; false when they do not lie
+// in memory as one piece each.
+bool copyLiveImage(sqlite::Connection& connection, const LiveImage& live,
+                   const TableSchemas& schemas) {
+    std::array<std::string_view, 3> images;
+    for (std::size_t i = 0; i < 3; ++i) {
+        images[i] = live.connection->image(schemaOf(TableStore::schemas, i));
+        if (images[i].empty())
+            return false;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
         const std::string& schema = schemaOf(schemas, i);
         if (schema != "main")
             connection.attachMemory(schema);
-        try {
-            connection.deserialize(schema, *image);
-        } catch (const EDatabaseError&) {
-            failDamaged(table, path);
-        }
+        connection.deserialize(schema, images[i]);
     }
+    return true;
+}
+
+void openSealedFile(sqlite::Connection& connection, const TableFileLease& files,
+                    const std::filesystem::path& folder, const std::string& table,
+                    const std::string& schema, std::size_t i, AttachedTable& attached) {
+    const auto path = fileOf(folder, table, i);
+    // A file of another size than its image is damaged; reading it whole first would cost its
+    // size in memory however large it claims to be.
+    const std::uint64_t fileSize = files.size(i);
+    if (!sealed::sizeFits(files.readPrefix(i, sealed::headSize()), *attached.key, fileSize))
+        failDamaged(table, path);
+    const std::string file = files.readPrefix(i, static_cast<std::size_t>(fileSize));
+    const std::size_t size = sealed::imageSize(file);
+    if (size == 0)
+        failDamaged(table, path);
+    if (schema != "main")
+        connection.attachMemory(schema);
+    bool opened = false;
+    try {
+        // Opened straight into SQLite's memory: an image is not copied on its way in.
+        opened = connection.deserializeFilled(schema, size, [&](unsigned char* image) {
+            return sealed::openInto(file, *attached.key, image);
+        });
+    } catch (const EDatabaseError&) {
+        failDamaged(table, path);
+    }
+    if (!opened)
+        failDamaged(table, path);
+    attached.seals += sealed::imageSeal(file);
+}
+
+// The images of a sealed table: copied from an open component that holds the files' images
+// unchanged (its images are the ones sealed, whatever may have happened to the files' bytes
+// since), else opened from the files.
+void attachSealed(sqlite::Connection& connection, Session& session, const TableFileLease& files,
+                  const std::filesystem::path& folder, const std::string& table,
+                  const TableSchemas& schemas, AttachedTable& attached) {
+    const std::string seals = findSealedKey(session, files, folder, table, attached);
+    const auto live = session.checkedImages().unchangedImage(seals);
+    if (live && copyLiveImage(connection, *live, schemas)) {
+        attached.seals = seals;
+        return;
+    }
+    for (std::size_t i = 0; i < 3; ++i)
+        openSealedFile(connection, files, folder, table, schemaOf(schemas, i), i, attached);
 }
 
 } // namespace
@@ -266,9 +321,12 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
             attachPlain(connection, folder, tableName, schemas, readOnly);
         else
             attachSealed(connection, session, files, folder, tableName, schemas, attached);
+        const bool checkedBefore =
+            !attached.seals.empty() && session.checkedImages().contains(attached.seals);
         std::array<std::string, 3> ids;
         for (checking = 0; checking < 3; ++checking)
-            ids[checking] = verifyFile(connection, schemaOf(schemas, checking), fileTags[checking]);
+            ids[checking] = verifyFile(connection, schemaOf(schemas, checking), fileTags[checking],
+                                       !checkedBefore);
         if (ids[1] != ids[0] || ids[2] != ids[0])
             failMismatch(tableName);
         checking = 0;
@@ -282,6 +340,8 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
             .prepare("SELECT " + selectList(attached.definition, schemas) + " FROM " +
                      sqlite::quoteIdentifier(schemas.dat) + ".records d LIMIT 0")
             .run();
+        if (!attached.seals.empty())
+            session.checkedImages().add(attached.seals);
     } catch (const EDatabaseError& error) {
         // Our own messages already say what is wrong; SQLite's are about a damaged file, unless
         // another process is writing the files just now.
@@ -317,6 +377,11 @@ std::unique_ptr<TableStore> TableStore::open(Session& session, const std::filesy
     }
     store->attached_ =
         attachTableFiles(store->connection_, session, folder, tableName, schemas, readOnly);
+    if (store->enciphered()) {
+        store->liveImage_ = std::make_shared<LiveImage>(
+            LiveImage{&store->connection_, store->connection_.totalChanges()});
+        session.checkedImages().offer(store->attached_.seals, store->liveImage_);
+    }
     if (kind == FileKind::Plain)
         store->connection_.exec("PRAGMA main.synchronous = FULL; PRAGMA idx.synchronous = FULL; "
                                 "PRAGMA blb.synchronous = FULL");

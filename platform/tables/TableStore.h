@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/tables/CheckedImages.h"
 #include "platform/tables/DatabaseTypes.h"
 #include "platform/tables/SealedFile.h"
 #include "platform/tables/Sqlite.h"
@@ -40,6 +41,8 @@ struct AttachedTable {
     // Set for an enciphered table: what a write needs to seal the files again.
     std::optional<sealed::KeyParams> params;
     std::optional<sealed::Key> key;
+    // Set for an enciphered table: the seals of its three files (see CheckedImages).
+    std::string seals;
 };
 
 // Makes a table's files visible in `connection` under `schemas` after checking that all three are
@@ -85,6 +88,8 @@ private:
     std::unique_ptr<TableFileLease> lease_;
     TableAccess access_;
     AttachedTable attached_;
+    // What other components of the session may copy while this one leaves it unchanged.
+    std::shared_ptr<LiveImage> liveImage_;
 };
 
 } // namespace tidemark::db

@@ -209,31 +209,42 @@ TEST(ReadBackLayout, LargeWorkbookReadsBackWhole) {
     EXPECT_EQ(dataLines(result.output), expectedLines(table, true, false));
 }
 
-// Paradox tables read back through pxlib's own reading functions.
-TEST(ReadBackParadox, HoldsFieldsAndRecords) {
-    TempDir folder;
-    const auto file = folder / "Tidemark.db";
-    const ExportTable table = sampleTable();
-    ParadoxWriter{}.write(table, ExportOptions{}, file);
-    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"Tidemark.db"});
+// A Paradox table as pxlib's own reading functions give it: its name, its fields with type and
+// length, the line of field names, and a line for each record.
+struct ParadoxContent {
+    std::string tableName;
+    std::string fields;
+    std::vector<std::string> lines;
+};
 
+ParadoxContent readParadox(const std::filesystem::path& file) {
+    ParadoxContent content;
     PX_boot();
     pxdoc_t* document = PX_new();
-    ASSERT_EQ(PX_open_file(document, file.c_str()), 0);
-    std::vector<std::string> lines;
-    std::string fields;
+    if (PX_open_file(document, file.c_str()) != 0) {
+        ADD_FAILURE() << "pxlib cannot open " << file;
+        PX_delete(document);
+        return content;
+    }
+    char* tableName = nullptr;
+    if (PX_get_parameter(document, "tablename", &tableName) == 0 && tableName)
+        content.tableName = tableName;
     std::vector<std::string> names;
     pxfield_t* field = PX_get_fields(document);
     const int fieldCount = PX_get_num_fields(document);
     for (int f = 0; f < fieldCount; ++f) {
         names.push_back(field[f].px_fname);
-        fields += (f ? " " : "") + std::string(field[f].px_fname) + ":" +
-                  std::to_string(field[f].px_ftype) + ":" + std::to_string(field[f].px_flen);
+        content.fields += (f ? " " : "") + std::string(field[f].px_fname) + ":" +
+                          std::to_string(field[f].px_ftype) + ":" +
+                          std::to_string(field[f].px_flen);
     }
-    lines.push_back(fieldNamesLine(names));
+    content.lines.push_back(fieldNamesLine(names));
     std::vector<char> record(static_cast<std::size_t>(PX_get_recordsize(document)));
     for (int r = 0; r < PX_get_num_records(document); ++r) {
-        ASSERT_NE(PX_get_record(document, r, record.data()), nullptr);
+        if (PX_get_record(document, r, record.data()) == nullptr) {
+            ADD_FAILURE() << "record " << r << " cannot be read";
+            break;
+        }
         std::string line;
         char* data = record.data();
         for (int f = 0; f < fieldCount; ++f) {
@@ -265,16 +276,56 @@ TEST(ReadBackParadox, HoldsFieldsAndRecords) {
             line += (f ? "\t" : "") + cell;
             data += field[f].px_flen;
         }
-        lines.push_back(line);
+        content.lines.push_back(line);
     }
     PX_close(document);
     PX_delete(document);
+    return content;
+}
 
-    EXPECT_EQ(fields, "xDate:2:4 Rank:4:4 Page:4:4 URL:1:108 SearchEngine:1:30 SearchTerm:1:64");
+std::vector<std::string> expectedParadoxLines(const ExportTable& table) {
     std::vector<std::string> expected = expectedLines(table, false, false);
     expected.insert(expected.begin(),
                     fieldNamesLine({"xDate", "Rank", "Page", "URL", "SearchEngine", "SearchTerm"}));
-    EXPECT_EQ(lines, expected);
+    return expected;
+}
+
+// Paradox tables read back through pxlib's own reading functions.
+TEST(ReadBackParadox, HoldsFieldsAndRecords) {
+    TempDir folder;
+    const auto file = folder / "Tidemark.db";
+    const ExportTable table = sampleTable();
+    ParadoxWriter{}.write(table, ExportOptions{}, file);
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"Tidemark.db"});
+
+    const ParadoxContent content = readParadox(file);
+    EXPECT_EQ(content.tableName, "Tidemark");
+    EXPECT_EQ(content.fields,
+              "xDate:2:4 Rank:4:4 Page:4:4 URL:1:108 SearchEngine:1:30 SearchTerm:1:64");
+    EXPECT_EQ(content.lines, expectedParadoxLines(table));
+}
+
+// A table of many data blocks, each written and read again while the next records go in, holds
+// every record in order; the header flags no referential integrity the table does not have.
+TEST(ReadBackParadox, ManyBlocksHoldEveryRecordInOrder) {
+    TempDir folder;
+    const auto file = folder / "Tidemark.db";
+    ExportTable table = sampleTable();
+    const ExportTable sample = table;
+    table.rows.clear();
+    for (int r = 0; r < 2000; ++r) {
+        ExportRow row = sample.rows[static_cast<std::size_t>(r) % sample.rows.size()];
+        row[1] = std::int64_t{r + 1};
+        table.rows.push_back(row);
+    }
+    ParadoxWriter{}.write(table, ExportOptions{}, file);
+
+    const ParadoxContent content = readParadox(file);
+    EXPECT_EQ(content.tableName, "Tidemark");
+    EXPECT_EQ(content.lines, expectedParadoxLines(table));
+    const std::string bytes = readFile(file);
+    ASSERT_GT(bytes.size(), 0x55u);
+    EXPECT_EQ(bytes[0x55], '\0') << "referential integrity flag";
 }
 
 // Lotus 1-2-3 and Quattro Pro worksheets opened by LibreOffice (one run for both) and saved

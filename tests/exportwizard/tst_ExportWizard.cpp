@@ -18,6 +18,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/SpecialFiles.h"
+#include "tests/support/StaleEntries.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
@@ -32,6 +33,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace tidemark;
 using exporting::ExportFormat;
@@ -340,7 +343,8 @@ private slots:
         for (const auto& [folder, reason] : places) {
             for (const ExportFormat format :
                  {ExportFormat::HTML, ExportFormat::Excel, ExportFormat::XLS, ExportFormat::dBase,
-                  ExportFormat::Paradox, ExportFormat::Word, ExportFormat::SPSS}) {
+                  ExportFormat::Paradox, ExportFormat::Word, ExportFormat::SPSS,
+                  ExportFormat::PDF}) {
                 ExportWizard wizard(nullptr);
                 const QString target =
                     QString::fromStdString(folder + "/Tidemark") + QStringLiteral(".out");
@@ -519,6 +523,45 @@ private slots:
              at = many.find("Search Engine", at + 1))
             ++titles;
         QCOMPARE(std::to_string(titles), footer.substr(of + 4));
+    }
+
+    // A URL copied out of the document must be the URL: "fi", "fl" and "ff" stay two letters.
+    void thePdfKeepsEveryCharacterOfAUrl() {
+        test::TempDir dir;
+        exporting::ExportTable table = test::troublesomeTable();
+        const std::string url = "http://office.test/find/flag?ff=1";
+        table.rows.front()[3] = url;
+        table.rows.front()[4] = std::string("Affinity");
+        PdfWriter{}.write(table, exporting::ExportOptions{}, dir / "ligatures.pdf");
+        const std::string text = test::commandOutput(
+            "pdftotext " + test::shellQuoted((dir / "ligatures.pdf").string()) + " -");
+        for (const std::string& expected : {url, std::string("Affinity")})
+            QVERIFY2(text.find(expected) != std::string::npos, text.c_str());
+    }
+
+    void thePdfGoesThroughASymbolicLinkButNotOverAReadOnlyFile() {
+        test::TempDir dir;
+        std::filesystem::create_directory(dir / "real");
+        test::writeFile(dir / "real" / "x.pdf", "the previous export");
+        std::filesystem::create_symlink("real/x.pdf", dir / "x.pdf");
+        const test::UserLookAlikes users(dir / "real" / "x.pdf");
+        PdfWriter{}.write(test::troublesomeTable(), exporting::ExportOptions{}, dir / "x.pdf");
+        QVERIFY(std::filesystem::is_symlink(dir / "x.pdf"));
+        QVERIFY(test::readFile(dir / "real" / "x.pdf").starts_with("%PDF"));
+        QVERIFY(users.lost().empty());
+        QCOMPARE(test::namesIn(dir / "real").size(), users.names().size() + 1);
+
+        const std::filesystem::path readOnly = dir / "real" / "x.pdf";
+        ::chmod(readOnly.c_str(), 0444);
+        const std::string before = test::readFile(readOnly);
+        try {
+            PdfWriter{}.write(test::troublesomeTable(), exporting::ExportOptions{}, readOnly);
+            QFAIL("a read-only file was replaced");
+        } catch (const EFileError& error) {
+            QCOMPARE(error.message(),
+                     "Cannot write file '" + readOnly.string() + "': the file is read-only");
+        }
+        QVERIFY(test::readFile(readOnly) == before);
     }
 
     void aFailedPdfWriteLeavesNoFile() {

@@ -11,6 +11,9 @@
 #include "tests/mainwindow/MainWindowFixtures.h"
 #include "tests/support/SpecialFiles.h"
 
+#include <csignal>
+#include <string>
+
 #include <QProcess>
 #include <QtTest>
 
@@ -313,29 +316,13 @@ private slots:
     }
 
     void secondStartEndsAtOnceWithZeroAndLeavesTheFirstRunning() {
-        const QString program = QString::fromStdString((binaryDir() / "program/tidemark").string());
-        QVERIFY(QFileInfo::exists(program));
         TempDir runtime;
         Installation installation;
-        installation.writeEngines({{"Alpha", "North", "http://alpha.example/", ""}});
-        // ExeFolder is left empty, so the first instance writes it once it runs.
-        writeLocations(installation, "\"DataFolder\"=\"" + installation.data().string() +
-                                         "/\"\n\"Cfg\"=\"/tmp/\"\n\"TDExportFolder\"=\"/tmp\"\n"
-                                         "\"TablePassword\"=\"" +
-                                         installation.options().tablePassword + "\"\n");
-        QCOMPARE(valueOf("ExeFolder"), std::string());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
-                           QString::fromStdString(runtime.path().string()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QProcessEnvironment environment = environmentFor(runtime);
         QProcess first;
-        first.setProcessEnvironment(environment);
-        first.setWorkingDirectory(QString::fromStdString(installation.root().string()));
-        // Arguments are ignored, Qt's own options too: none of these may change the start.
-        first.start(program, {QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
-                              QStringLiteral("-reverse")});
-        QVERIFY(first.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(valueOf("ExeFolder") != "", 10000);
+        startFirst(first, installation, environment);
+        if (QTest::currentTestFailed())
+            return;
         const std::string hiveBefore = readFile(installation.hivePath());
 
         QProcess second;
@@ -343,7 +330,7 @@ private slots:
         second.setWorkingDirectory(QDir::tempPath());
         QElapsedTimer clock;
         clock.start();
-        second.start(program, {QStringLiteral("--ignored-argument")});
+        second.start(programPath(), {QStringLiteral("--ignored-argument")});
         QVERIFY(second.waitForFinished(5000));
         QVERIFY(clock.elapsed() < 3000);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -353,6 +340,57 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
         QVERIFY(first.waitForFinished(5000));
+    }
+
+    // A write beyond `ulimit -f` then fails with "File too large" instead of ending the program.
+    void runningProgramCatchesTheFileSizeSignal() {
+        TempDir runtime;
+        Installation installation;
+        QProcess program;
+        startFirst(program, installation, environmentFor(runtime));
+        if (QTest::currentTestFailed())
+            return;
+        const std::string status =
+            readFile("/proc/" + std::to_string(program.processId()) + "/status");
+        const std::size_t line = status.find("SigCgt:");
+        QVERIFY(line != std::string::npos);
+        const unsigned long long caught = std::stoull(status.substr(line + 7), nullptr, 16);
+        QVERIFY(caught & (1ULL << (SIGXFSZ - 1)));
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
+    }
+
+private:
+    static QProcessEnvironment environmentFor(const TempDir& runtime) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                           QString::fromStdString(runtime.path().string()));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }
+
+    static QString programPath() {
+        return QString::fromStdString((binaryDir() / "program/tidemark").string());
+    }
+
+    // Starts the program on a one-engine installation and waits until its start-up has run.
+    static void startFirst(QProcess& first, Installation& installation,
+                           const QProcessEnvironment& environment) {
+        QVERIFY(QFileInfo::exists(programPath()));
+        installation.writeEngines({{"Alpha", "North", "http://alpha.example/", ""}});
+        // ExeFolder is left empty, so the first instance writes it once it runs.
+        writeLocations(installation, "\"DataFolder\"=\"" + installation.data().string() +
+                                         "/\"\n\"Cfg\"=\"/tmp/\"\n\"TDExportFolder\"=\"/tmp\"\n"
+                                         "\"TablePassword\"=\"" +
+                                         installation.options().tablePassword + "\"\n");
+        QCOMPARE(valueOf("ExeFolder"), std::string());
+        first.setProcessEnvironment(environment);
+        first.setWorkingDirectory(QString::fromStdString(installation.root().string()));
+        // Arguments are ignored, Qt's own options too: none of these may change the start.
+        first.start(programPath(), {QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
+                                    QStringLiteral("-reverse")});
+        QVERIFY(first.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(valueOf("ExeFolder") != "", 10000);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/tables/Table.h"
 #include "tests/support/KilledChild.h"
 #include "tests/support/ShellCommand.h"
+#include "tests/support/StaleEntries.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
@@ -187,6 +188,7 @@ TEST_F(TableBuilderTest, ABuildKilledPartWayLeavesTheOldTableAndTheNextBuildClea
     std::erase_if(after, [](const auto& file) { return file.first == "new.json"; });
     EXPECT_EQ(after, before) << "the old table stays whole";
 
+    test::ageEntries(dir.path()); // past the grace a temporary in use gets
     const Outcome outcome = runBuilder(tableArguments("SE3", dir / "new.json", dir.path()), "pw");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_FALSE(staging());

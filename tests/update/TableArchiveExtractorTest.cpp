@@ -1,6 +1,7 @@
 #include "update/TableArchiveExtractor.h"
 
 #include "platform/Temporaries.h"
+#include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
 #include "tests/update/UpdateTestSupport.h"
 
@@ -114,14 +115,14 @@ TEST_F(TableArchiveExtractorTest, TheChecksVerdictComesBeforeAnyFileIsReplaced) 
 TEST_F(TableArchiveExtractorTest, ClearsWhatAKilledExtractionLeftButNothingInUse) {
     // A folder as a killed extraction leaves it (nobody holds its lock), one that a running
     // extraction holds, and a file of the user's that only looks similar.
-    fs::create_directory(folder / ".tidemark-extract-Killed");
-    test::writeFile(folder / ".tidemark-extract-Killed/SE3.DAT", "half a table");
+    const std::string killed = test::killedStagingFolder(folder.path(), ".tidemark-extract-");
     const TemporaryFolder running(folder.path(), ".tidemark-extract-");
     test::writeFile(folder / "tidemark-extract-notes", "mine");
+    test::ageEntries(folder.path());
 
     extractTogether(members(), folder.path().string());
 
-    EXPECT_FALSE(fs::exists(folder / ".tidemark-extract-Killed"));
+    EXPECT_FALSE(fs::exists(folder / killed));
     EXPECT_TRUE(fs::exists(running.path()));
     EXPECT_EQ(test::readFile(folder / "tidemark-extract-notes"), "mine");
     EXPECT_EQ(test::readFile(folder / "SE3.DAT"), "new records");

@@ -13,6 +13,7 @@
 #include "engine/poll/PollRun.h"
 #include "engine/poll/SE3PollScriptTable.h"
 #include "platform/Exceptions.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/registry/Registry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
@@ -202,6 +203,7 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tidemark::failWritesBeyondFileSizeLimit();
     const Options options = readOptions(argc, argv);
 #ifdef TIDEMARK_LOCALE_DATES
     // The Date column as the main window writes it under the same locale.

@@ -3,6 +3,7 @@
 #include "engine/script/ExportStagingTable.h"
 #include "engine/script/ScriptTable.h"
 #include "platform/Exceptions.h"
+#include "platform/FileSizeLimit.h"
 #include "tools/tablebuilder/BuildTable.h"
 #include "tools/tablebuilder/RecordSource.h"
 
@@ -89,6 +90,7 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tidemark::failWritesBeyondFileSizeLimit();
     Options options;
     if (!parse(argc, argv, options)) {
         std::cerr << usage;

@@ -3,9 +3,11 @@
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/PythonScript.h"
 #include "tests/support/SpecialFiles.h"
+#include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WriteProtection.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -413,6 +415,46 @@ TEST(ResultsFile, FailedSaveLeavesThePreviousFileByteForByte) {
     const std::string noFolder = (folder / "missing" / "x.td").string();
     EXPECT_EQ(messageOf([&] { ResultsFile::save(noFolder, modelOf(big), startWidths); }),
               "Cannot Create " + noFolder);
+}
+
+TEST(ResultsFile, SaveKeepsTheUsersFilesNamedLikeItsTemporaries) {
+    TempDir folder;
+    const std::string path = (folder / "r.td").string();
+    writeFile(path, "6,0\r\n");
+    const tidemark::test::UserLookAlikes users(path);
+    ResultsFile::save(path, modelOf(threeRows), startWidths);
+    EXPECT_TRUE(users.lost().empty());
+    std::vector<std::string> expected = users.names();
+    expected.push_back("r.td");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(tidemark::test::namesIn(folder.path()), expected);
+}
+
+TEST(ResultsFile, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+    TempDir folder;
+    std::filesystem::create_directory(folder / "real");
+    const std::string real = (folder / "real" / "r.td").string();
+    writeFile(real, "6,0\r\n");
+    const std::string link = (folder / "r.td").string();
+    std::filesystem::create_symlink("real/r.td", link);
+    ResultsFile::save(link, modelOf(threeRows), startWidths);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    ResultsModel opened;
+    ColumnWidths widths = startWidths;
+    ResultsFile::open(real, opened, widths);
+    EXPECT_EQ(rowsOf(opened), threeRows);
+    EXPECT_EQ(tidemark::test::namesIn(folder / "real"), std::vector<std::string>{"r.td"});
+}
+
+// Root may write anything; a file without a write bit is still meant to be read-only.
+TEST(ResultsFile, SaveRefusesAReadOnlyFileEvenForRoot) {
+    TempDir folder;
+    const std::string path = (folder / "r.td").string();
+    writeFile(path, "6,0\r\n");
+    ::chmod(path.c_str(), 0444);
+    EXPECT_EQ(messageOf([&] { ResultsFile::save(path, modelOf(threeRows), startWidths); }),
+              "Cannot Create " + path);
+    EXPECT_EQ(readFile(path), "6,0\r\n");
 }
 
 } // namespace

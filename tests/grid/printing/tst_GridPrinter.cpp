@@ -139,6 +139,28 @@ private slots:
                  QString());
     }
 
+    // A URL copied out of a printed page must be the URL: "fi", "fl" and "ff" stay two letters.
+    void printedCellsKeepEveryCharacterOfAUrl() {
+        const std::string url = "http://office.test/find/flag?ff=1";
+        ResultsModel results;
+        const ResultsModel::Row cells = MakeResultRow(
+            ResultRowValues{1, 1, url, "fifty flat", "http://official.test/", "Affinity", url},
+            "12/1/2026");
+        for (int column = 0; column < ResultsModel::columnCount; ++column)
+            results.setCell(column, 1, cells[static_cast<std::size_t>(column)]);
+        // A print font whose standard ligatures join "fi", "fl" and "ff".
+        PrintSettings settings;
+        settings.cellFont.family = QStringLiteral("DejaVu Sans");
+        const QString pdf = buildFolder() + QStringLiteral("/grid-ligatures.pdf");
+        auto printer = pdfPrinter(pdf, settings);
+        QVERIFY(GridPrinter(results, kDesignWidths, settings).print(*printer));
+        printer.reset();
+        const QString text = pageText(pdf, 1);
+        for (const QString& expected : {QString::fromStdString(url), QStringLiteral("fifty flat"),
+                                        QStringLiteral("Affinity")})
+            QVERIFY2(text.contains(expected), qPrintable(text));
+    }
+
     void onePagePrintShowsThePageNumberAlone() {
         PrintSettings settings;
         ResultsModel results;

@@ -6,9 +6,12 @@
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SpecialFiles.h"
+#include "tests/support/TestPaths.h"
 
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -183,6 +186,38 @@ private slots:
         expected.orientation = QPageLayout::Landscape;
         QCOMPARE(loaded, expected);
         QVERIFY_THROWS_EXCEPTION(EFileError, loadPrintSettings(folder.filePath("missing.ini"), {}));
+    }
+
+    // As an editor does: the link stays and its target gets the settings.
+    void savingThroughASymbolicLinkWritesItsTarget() {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("real")));
+        const QString real = folder.filePath(QStringLiteral("real/print.ini"));
+        const QString link = folder.filePath(QStringLiteral("print.ini"));
+        QVERIFY(QFile::link(QStringLiteral("real/print.ini"), link));
+        savePrintSettings(changedSettings(), link);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(pythonReads(real, QStringLiteral("PRINTSETTINGS"))
+                    .contains(QStringLiteral("TOPSIZE=100")));
+        QCOMPARE(QDir(folder.filePath(QStringLiteral("real")))
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("print.ini")});
+    }
+
+    void aReadOnlyFileIsRefusedByName() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("print.ini"));
+        tidemark::test::writeFile(path.toStdString(), "[Other]\r\nKeep=this\r\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        try {
+            savePrintSettings(changedSettings(), path);
+            QFAIL("a read-only file was replaced");
+        } catch (const Exception& error) {
+            QVERIFY2(QString::fromStdString(error.message()).contains(path),
+                     error.message().c_str());
+        }
+        QCOMPARE(pythonReads(path, QStringLiteral("Other")),
+                 QStringList{QStringLiteral("Keep=this")});
     }
 
     void textsComeBackAsTheyWereWritten_data() {

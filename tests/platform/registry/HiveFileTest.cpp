@@ -8,6 +8,7 @@
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/KilledChild.h"
 #include "tests/support/SpecialFiles.h"
+#include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
 
 #include <algorithm>
@@ -207,12 +208,26 @@ TEST(HiveFile, AWriteKilledPartWayLeavesAWholeHiveAndTheNextWriteClearsItsRemain
     ASSERT_EQ(block.size(), 1u << 20);
     EXPECT_EQ(block.find_first_not_of(block.front()), std::string::npos) << "one whole write";
 
+    test::ageEntries(folder.path());
     storeBlock('!');
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"hklm.reg", "hklm.reg.lock"}));
+}
+
+TEST_F(HiveFileTest, UpdateKeepsTheUsersFilesNamedLikeItsTemporaries) {
+    const test::UserLookAlikes users(hivePath);
+    EXPECT_TRUE(hivefile::update(hivePath, [](RegistryHive& hive) {
+        hive.ensureKey(networkKey).setValue(RegistryValue::textValue("Changed", "yes"));
+        return true;
+    }));
+    EXPECT_TRUE(users.lost().empty());
+    std::vector<std::string> expected = users.names();
+    expected.insert(expected.end(), {"hklm.reg", "hklm.reg.lock"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::namesIn(folder.path()), expected);
 }
 
 } // namespace

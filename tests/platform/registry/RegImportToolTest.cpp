@@ -90,5 +90,20 @@ TEST_F(RegImportToolTest, WithoutFilesShowsItsUsage) {
     EXPECT_NE(run.output.find("usage: tidemark-regimport"), std::string::npos) << run.output;
 }
 
+// `ulimit -f` makes the hive's write fail with a message instead of ending the tool.
+TEST_F(RegImportToolTest, AFileSizeLimitGivesAFileTooLargeMessage) {
+    std::filesystem::create_directories(hivePath.parent_path());
+    writeFile(hivePath, test::installedHive);
+    writeFile(folder / "big.reg", "REGEDIT4\r\n\r\n"
+                                  "[HKEY_LOCAL_MACHINE\\Software\\Veltrami\\Network]\r\n"
+                                  "\"Block\"=\"" +
+                                      std::string(20000, 'b') + "\"\r\n");
+    const ToolRun run = runRegImport(hiveArgument + "'" + (folder / "big.reg").string() + "'",
+                                     "ulimit -f 8;"); // 8 blocks of 512 bytes
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("File too large"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(hivePath), test::installedHive);
+}
+
 } // namespace
 } // namespace tidemark

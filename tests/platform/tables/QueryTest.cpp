@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
+#include "platform/tables/Table.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
@@ -115,6 +116,40 @@ TEST_F(QueryTest, SeesTableFilesReplacedSinceTheLastQuery) {
         std::filesystem::rename(update / file, dir / file);
     query.open();
     EXPECT_EQ(column(query, "Name"), std::vector<std::string>{"only"});
+}
+
+// A table component of the same session holding the same files: a query reads what was committed
+// to them, never the component's uncommitted records.
+TEST_F(QueryTest, ReadsTheCommittedTableBesideAnOpenComponentOfIt) {
+    Table table(database, "SE3Table");
+    table.setTableName("SE3");
+    table.open();
+    query.setSQL("SELECT Name, Notes FROM SE3 ORDER BY Name COLLATE NOCASE");
+    query.open();
+    EXPECT_EQ(column(query, "Name"),
+              (std::vector<std::string>{"Alpha", "beta", "Delta\"x", "gamma"}));
+    EXPECT_EQ(column(query, "Notes"), (std::vector<std::string>{"a note", "", "", ""}));
+
+    table.startTransaction();
+    table.append();
+    table.fieldByName("Name").setAsString("uncommitted");
+    table.post();
+    // Another database of the session: its queries load the table afresh.
+    Database other(session);
+    other.setDirectory(dir.path());
+    Query during(other, "OtherQuery");
+    during.setSQL("SELECT Name FROM SE3 ORDER BY Name COLLATE NOCASE");
+    during.open();
+    EXPECT_EQ(column(during, "Name"),
+              (std::vector<std::string>{"Alpha", "beta", "Delta\"x", "gamma"}));
+    table.rollback();
+
+    table.append();
+    table.fieldByName("Name").setAsString("posted");
+    table.post();
+    query.open();
+    EXPECT_EQ(column(query, "Name"),
+              (std::vector<std::string>{"Alpha", "beta", "Delta\"x", "gamma", "posted"}));
 }
 
 TEST_F(QueryTest, UnreadableTableGivesTheTablesOwnError) {

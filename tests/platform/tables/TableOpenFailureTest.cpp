@@ -62,23 +62,36 @@ void flipByte(const std::filesystem::path& path, std::size_t offsetFromEnd) {
     test::writeFile(path, bytes);
 }
 
-class TableOpenFailure : public ::testing::TestWithParam<DamageCase> {};
+// An undamaged table of the case's kind, and a session that holds its password.
+class TableOpenFailure : public ::testing::TestWithParam<DamageCase> {
+protected:
+    void SetUp() override {
+        std::optional<std::string> password;
+        if (GetParam().enciphered)
+            password = "right-password";
+        test::writeTable(dir.path(), scriptsTable(), {{{"Name", "Engine"s}, {"Notes", "n"s}}},
+                         password);
+        session.addPassword("right-password");
+    }
+
+    test::TempDir dir;
+    Session session;
+};
 
 TEST_P(TableOpenFailure, FailsWithAClearErrorAndWritesNothing) {
     const DamageCase& c = GetParam();
-    test::TempDir dir;
-    std::optional<std::string> password;
-    if (c.enciphered)
-        password = "right-password";
-    test::writeTable(dir.path(), scriptsTable(), {{{"Name", "Engine"s}, {"Notes", "n"s}}},
-                     password);
     c.damage(dir.path());
     const auto before = test::snapshot(dir.path());
-
-    Session session;
-    session.addPassword("right-password");
     EXPECT_EQ(openError(dir.path(), session), c.message(dir.path()));
     EXPECT_EQ(test::snapshot(dir.path()), before);
+}
+
+// A session that opened the undamaged files before takes nothing on trust when they change.
+TEST_P(TableOpenFailure, FailsAlsoInASessionThatOpenedTheTableBefore) {
+    const DamageCase& c = GetParam();
+    ASSERT_EQ(openError(dir.path(), session), "");
+    c.damage(dir.path());
+    EXPECT_EQ(openError(dir.path(), session), c.message(dir.path()));
 }
 
 const DamageCase damageCases[] = {

@@ -12,6 +12,9 @@
 #include "tests/update/UpdateTestSupport.h"
 #include "tools/demoengine/DemoSetup.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,6 +127,11 @@ Installation::Installation(HiveOptions options) : options_(std::move(options)) {
     hive_ = std::make_unique<ScopedHive>(hivePath().string());
 }
 
+Installation::~Installation() {
+    std::error_code ignored;
+    std::filesystem::current_path(startFolder_, ignored);
+}
+
 void Installation::buildDemoTable(const std::string& baseUrl) const {
     demo::buildDemoScriptTable(binaryDir() / "tools/tidemark-tablebuilder",
                                sourceDir() / "tools/demo/se3-demo.json", baseUrl, data(),
@@ -131,13 +139,18 @@ void Installation::buildDemoTable(const std::string& baseUrl) const {
 }
 
 void Installation::writeEngines(const std::vector<Engine>& engines) const {
+    writeEngines(engines, data());
+}
+
+void Installation::writeEngines(const std::vector<Engine>& engines,
+                                const std::filesystem::path& folder) const {
     std::vector<TestRecord> records;
     for (const Engine& engine : engines)
         records.push_back({{"Name", engine.name},
                            {"Country", engine.country},
                            {"HomePage", engine.homePage},
                            {"Notes", engine.notes}});
-    writeTable(data(), script_table::definition(), records, options_.tablePassword);
+    writeTable(folder, script_table::definition(), records, options_.tablePassword);
 }
 
 void writeScriptArchives(const std::filesystem::path& tableFolder,

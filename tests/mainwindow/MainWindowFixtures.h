@@ -46,6 +46,11 @@ struct HiveOptions {
 class Installation final {
 public:
     explicit Installation(HiveOptions options = {});
+    // Puts back the current folder it started in: the update window moves the process into the
+    // program folder as it closes, and that folder goes with the installation.
+    ~Installation();
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
 
     std::filesystem::path root() const { return folder_.path(); }
     std::filesystem::path data() const { return folder_ / "Data"; }
@@ -63,8 +68,12 @@ public:
         std::string notes;
     };
     void writeEngines(const std::vector<Engine>& engines) const;
+    // The same table of engines written into `folder`, as the scripts a server publishes.
+    void writeEngines(const std::vector<Engine>& engines,
+                      const std::filesystem::path& folder) const;
 
 private:
+    std::filesystem::path startFolder_ = std::filesystem::current_path();
     TempDir folder_;
     HiveOptions options_;
     std::unique_ptr<ScopedHive> hive_;

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,6 +39,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace tidemark;
@@ -174,6 +177,74 @@ private slots:
         QVERIFY(std::filesystem::exists(installation.data() / "SE3.DAT"));
         QCOMPARE(ui.ListBox1->count(), 5);
         QCOMPARE(ui.ListBox1->item(0)->text(), QStringLiteral("Aurora Search (demo)"));
+    }
+
+    // A user who updates twice in one session: closing the update window moves the program into
+    // its own folder, and the second update reaches the server as the first did and installs the
+    // scripts published since.
+    void updateScriptsTwiceInOneSessionInstallsWhatTheServerPublishedEachTime() {
+        TempDir server;
+        PyFtpServer ftp(server.path());
+        Installation installation(HiveOptions{.ftpPort = ftp.port()});
+        installation.writeEngines(smallEngines);
+        const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
+        QCOMPARE(listed(ui.ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
+
+        // The server lists each archive with its date, and the update compares that listing line
+        // with the one it stored: a new set of scripts is published on a day of its own.
+        const auto publish = [&](const std::function<void(const std::filesystem::path&)>& build,
+                                 int daysAgo) {
+            TempDir built;
+            build(built.path());
+            writeScriptArchives(built.path(), server / "scripts");
+            const auto day = std::chrono::file_clock::now() - std::chrono::days(daysAgo);
+            for (const auto& archive : std::filesystem::directory_iterator(server / "scripts"))
+                std::filesystem::last_write_time(archive.path(), day);
+        };
+        const auto updateScripts = [&] {
+            QString memo;
+            onNextModal(
+                [&memo](QWidget* update) {
+                    QTest::mouseClick(
+                        update->findChild<QPushButton*>(QStringLiteral("JvXPButton1")),
+                        Qt::LeftButton);
+                    memo = update->findChild<QTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+                    update->close();
+                },
+                20000);
+            QTest::mouseClick(ui.JvXPButton3, Qt::LeftButton);
+            return memo;
+        };
+
+        publish(
+            [&](const std::filesystem::path& folder) {
+                demo::buildDemoScriptTable(binaryDir() / "tools/tidemark-tablebuilder",
+                                           sourceDir() / "tools/demo/se3-demo.json",
+                                           "http://127.0.0.1:9", folder,
+                                           installation.options().tablePassword);
+            },
+            2);
+        const QString first = updateScripts();
+        QVERIFY2(first.contains(QStringLiteral("Decompressing new data")), qPrintable(first));
+        QVERIFY2(first.endsWith(QStringLiteral("Done")) &&
+                     !first.contains(QStringLiteral("FAILED")),
+                 qPrintable(first));
+        QCOMPARE(std::filesystem::current_path(), installation.root());
+        QCOMPARE(ui.ListBox1->count(), 5);
+        QCOMPARE(ui.ListBox1->item(0)->text(), QStringLiteral("Aurora Search (demo)"));
+
+        publish(
+            [&](const std::filesystem::path& folder) {
+                installation.writeEngines({smallEngines[0]}, folder);
+            },
+            1);
+        const QString second = updateScripts();
+        QVERIFY2(second.contains(QStringLiteral("Decompressing new data")), qPrintable(second));
+        QVERIFY2(second.endsWith(QStringLiteral("Done")) &&
+                     !second.contains(QStringLiteral("FAILED")),
+                 qPrintable(second));
+        QCOMPARE(listed(ui.ListBox1), QStringList({"Gamma"}));
     }
 
     void declinedDownloadOpensTheWindowEmptyUntilUpdateScriptsBringsTheScripts() {

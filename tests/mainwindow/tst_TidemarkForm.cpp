@@ -225,11 +225,12 @@ private slots:
                                            installation.options().tablePassword);
             },
             2);
+        const QString fetchedAndInstalled = QStringLiteral(
+            "Wait...\nConnecting to Veltrami ftp site\nConnected\nRetrieving file information\n"
+            "Getting SE3 Table\nGetting SE3 Index\nGetting SE3 Memos\nDecompressing new data\n"
+            "Disconnecting\nDone");
         const QString first = updateScripts();
-        QVERIFY2(first.contains(QStringLiteral("Decompressing new data")), qPrintable(first));
-        QVERIFY2(first.endsWith(QStringLiteral("Done")) &&
-                     !first.contains(QStringLiteral("FAILED")),
-                 qPrintable(first));
+        QCOMPARE(first, fetchedAndInstalled);
         QCOMPARE(std::filesystem::current_path(), installation.root());
         QCOMPARE(ui.ListBox1->count(), 5);
         QCOMPARE(ui.ListBox1->item(0)->text(), QStringLiteral("Aurora Search (demo)"));
@@ -240,10 +241,8 @@ private slots:
             },
             1);
         const QString second = updateScripts();
-        QVERIFY2(second.contains(QStringLiteral("Decompressing new data")), qPrintable(second));
-        QVERIFY2(second.endsWith(QStringLiteral("Done")) &&
-                     !second.contains(QStringLiteral("FAILED")),
-                 qPrintable(second));
+        QCOMPARE(second, fetchedAndInstalled);
+        QCOMPARE(std::filesystem::current_path(), installation.root());
         QCOMPARE(listed(ui.ListBox1), QStringList({"Gamma"}));
     }
 

@@ -7,17 +7,28 @@
 #include "engine/script/ExportStagingTable.h"
 #include "exportwizard/ExportWizard.h"
 #include "grid/ResultsGrid.h"
+#include "machine/LocaleShortDate.h"
+#include "mainwindow/DepthSpinEdit.h"
+#include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/TidemarkUnit.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 #include "tests/export/ExportSamples.h"
 #include "tests/mainwindow/MainWindowFixtures.h"
+#include "tests/support/DateFormatScope.h"
+#include "tests/support/ShellCommand.h"
+#include "tools/demoengine/DemoServer.h"
+#include "tools/demoengine/DemoSite.h"
 
 #include <QAction>
+#include <QDate>
+#include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace tidemark;
@@ -151,6 +162,67 @@ private slots:
 
     // The empty result row left when the only result was deleted: the date error, no wizard,
     // the table closed; the next export with real rows works.
+    // A new user's road: a poll of the demo engines, then its rows exported to Text, Excel and
+    // PDF. The rows carry today's date as the grid writes it, which every export must read back
+    // under whatever locale the program runs (the test command runs this under C.UTF-8 too).
+    void aPollsRowsExportToTextExcelAndPdf() {
+        // As start-up sets it.
+        const tidemark::testing::DateFormatScope dates(localeShortDateFormat(QLocale::system()));
+        demo::DemoSite site;
+        demo::DemoServer server(site);
+        Installation installation;
+        installation.buildDemoTable(server.baseUrl());
+        writeTable(installation.data(), export_staging_table::definition(), {});
+        const auto form = shownWindow();
+        const MainWindowControls ui(*form);
+        ui.ListBox1->selectAll();
+        ui.LUCombo1->setEditText(QStringLiteral("blue widgets"));
+        ui.LUCombo2->setEditText(QStringLiteral("http://"));
+        ui.AdvSpinEdit1->setText(QStringLiteral("10"));
+        QVERIFY(ui.JvXPButton1->isEnabled());
+        QTest::mouseClick(ui.JvXPButton1, Qt::LeftButton);
+        QCOMPARE(ui.JvSpecialProgress1->text(), QStringLiteral("Done... 100%"));
+        const std::string today =
+            ui.AdvStringGrid1->model()->index(0, 0).data().toString().toStdString();
+        QVERIFY(!today.empty());
+
+        const auto file = [&](const char* name) { return installation.root() / name; };
+        const std::pair<exporting::ExportFormat, const char*> exports[] = {
+            {exporting::ExportFormat::Text, "ranks.txt"},
+            {exporting::ExportFormat::Excel, "ranks.xlsx"},
+            {exporting::ExportFormat::PDF, "ranks.pdf"},
+        };
+        for (const auto& [format, name] : exports) {
+            MessageBox::setNextAnswer(QMessageBox::Ok); // an error must fail the test, not hang it
+            answerTypeDialog("JvRadioButton1", false);
+            ExportWizard::setNextRun(format, QString::fromStdString(file(name).string()), true);
+            QVERIFY(triggerAction(*form, "Export2"));
+            const auto shown = MessageBox::takeShown();
+            QVERIFY2(shown.isEmpty(), qPrintable(shown.isEmpty() ? QString() : shown[0].text));
+            QVERIFY2(std::filesystem::exists(file(name)), name);
+        }
+
+        // The text formats write the date in the locale's order with a four-digit year.
+        const std::string textDate = readWithPython("csv", file("ranks.txt"), "'").at(1).at(0);
+        QStringList parts = QString::fromStdString(textDate).split(
+            QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
+        parts.sort();
+        const QDate now = QDate::currentDate();
+        QStringList expected = {QString::number(now.day()), QString::number(now.month()),
+                                QString::number(now.year())};
+        expected.sort();
+        QCOMPARE(parts, expected);
+        const std::string excelDate =
+            commandOutput("/usr/bin/python3 -c 'import openpyxl, sys; "
+                          "v = openpyxl.load_workbook(sys.argv[1]).active[\"A2\"].value; "
+                          "print(v.date().isoformat())' " +
+                          shellQuoted(file("ranks.xlsx").string()));
+        QCOMPARE(excelDate, QDate::currentDate().toString(Qt::ISODate).toStdString() + "\n");
+        const std::string pdfText =
+            commandOutput("pdftotext " + shellQuoted(file("ranks.pdf").string()) + " -");
+        QVERIFY2(pdfText.find(textDate) != std::string::npos, textDate.c_str());
+    }
+
     void theDateErrorStopsTheExportAndTheNextOneWorks() {
         Installation installation;
         installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});

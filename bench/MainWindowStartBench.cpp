@@ -98,7 +98,9 @@ int mainWindow(int argc, char** argv, const char* hive, int engines) {
     tidemark::TidemarkApplication application(argc, argv);
     tidemark::TTidemarkForm form(std::filesystem::current_path().string());
     showAndPaint(form);
-    return form.ListBox1->count() == engines && form.ComboBox1->count() == countries + 1 ? 0 : 3;
+    const auto* list = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    const auto* filter = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    return list->count() == engines && filter->count() == countries + 1 ? 0 : 3;
 }
 
 struct Programs {

@@ -94,14 +94,19 @@ public:
 
 private:
     void load(const std::filesystem::path& file, const char* schema, const std::string& password) {
-        const std::string sealed = fileBytes(file);
-        const auto header = db::sealed::readHeader(sealed);
+        std::ifstream in(file, std::ios::binary);
+        std::string head(db::sealed::headSize(), '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        const auto header = db::sealed::readHeader(head);
         db::sealed::Key key;
         if (!header || !db::sealed::deriveKey(password, header->params, key))
             throw std::runtime_error("cannot derive the key of " + file.string());
-        const std::size_t size = db::sealed::imageSize(sealed);
+        const std::size_t size = std::filesystem::file_size(file) - db::sealed::imageOffset();
         auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(size));
-        if (size == 0 || bytes == nullptr || !db::sealed::openInto(sealed, key, bytes)) {
+        in.seekg(static_cast<std::streamoff>(db::sealed::imageOffset()));
+        if (bytes == nullptr ||
+            !in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(size)) ||
+            !db::sealed::openInPlace(head, key, bytes, size)) {
             sqlite3_free(bytes);
             throw std::runtime_error("cannot open " + file.string());
         }

@@ -63,7 +63,7 @@ ResultsGrid::ResultsGrid(ResultsModel& results, QWidget* parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(RowHeight);
     verticalHeader()->setDefaultSectionSize(RowHeight);
-    header_->setFixedHeight(RowHeight + 2);
+    header_->setFixedHeight(RowHeight);
     header_->setStretchLastSection(true);
     header_->setMinimumSectionSize(8);
     for (int column = 0; column < 6; ++column)

@@ -1,5 +1,7 @@
 #include "mainwindow/FormSettings.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -8,12 +10,33 @@
 
 namespace tidemark {
 
+namespace {
+
+// The stored size when the screen's available area holds it and the window can be that small,
+// else the design size; never larger than the area.
+QSize openingSize(const WindowPlacement& placement, const QSize& minimum, const QRect& available) {
+    const QSize stored(placement.width(), placement.height());
+    const QSize design(FormIni::designPlacement.width(), FormIni::designPlacement.height());
+    const bool fits = stored.width() >= minimum.width() && stored.height() >= minimum.height() &&
+                      stored.width() <= available.width() && stored.height() <= available.height();
+    return (fits ? stored : design).boundedTo(available.size());
+}
+
+} // namespace
+
 void applyPlacement(QWidget* window, const WindowPlacement& placement) {
-    QRect normal(0, 0, placement.width(), placement.height());
     const QScreen* screen =
         window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr)
-        normal.moveCenter(screen->availableGeometry().center());
+    const QRect available = screen != nullptr ? screen->availableGeometry()
+                                              : QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
+    window->resize(openingSize(placement, minimum, available));
+    // Centred by the size the window really took, which its minimum may have made larger; a
+    // window larger than the area keeps its top left corner in it.
+    QRect normal(QPoint(0, 0), window->size());
+    normal.moveCenter(available.center());
+    normal.moveTopLeft(
+        QPoint(std::max(normal.left(), available.left()), std::max(normal.top(), available.top())));
     window->setGeometry(normal);
     if (placement.maximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);

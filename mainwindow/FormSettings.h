@@ -15,7 +15,8 @@ namespace tidemark {
 // Between the main window's widgets and what FORM.INI stores of them.
 
 // Gives the window the placement's width and height, centred on its screen, maximized when the
-// placement says so (the restored size stays the placement's).
+// placement says so (the restored size stays the placement's). A size the screen's available area
+// cannot hold, or one below the window's minimum, gives the design size instead.
 void applyPlacement(QWidget* window, const WindowPlacement& placement);
 // The window's restored (normal) rectangle and whether it is maximized now.
 WindowPlacement placementOf(const QWidget* window);

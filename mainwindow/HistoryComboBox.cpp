@@ -47,7 +47,10 @@ void HistoryComboBox::addToHistory(const QString& text) {
 
 void HistoryComboBox::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
-    addToHistory(currentText());
+    // A box that loses the focus because it was disabled (a poll starting) was not left by the
+    // user: the poll adds no entry.
+    if (isEnabled())
+        addToHistory(currentText());
 }
 
 } // namespace tidemark

@@ -14,6 +14,7 @@ public:
     virtual ResultsModel& results() = 0;
     virtual void SetBusy(bool busy) = 0;
     virtual void UpdateResultsMenus() = 0;
+    virtual void setStopEnabled(bool enabled) = 0;
     virtual bool closing() const = 0;
     // The script table moved to another engine; the notes memo follows it.
     virtual void scriptTableMoved() = 0;

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QPushButton>
 
 namespace tidemark {
 
@@ -41,6 +40,9 @@ std::string MainPollWindow::engineItem(int index) const {
 }
 
 void MainPollWindow::setEngineItemIndex(int index) {
+    // The run shows where it is; the user's handlers (the Go rule, the focused engine's link) must
+    // not take the run's moves for clicks.
+    const QSignalBlocker blocker(controls_.engines);
     controls_.engines->setCurrentRow(index, QItemSelectionModel::NoUpdate);
 }
 
@@ -88,7 +90,7 @@ void MainPollWindow::SetBusy(bool busy) {
 }
 
 void MainPollWindow::setStopEnabled(bool enabled) {
-    controls_.stop->setEnabled(enabled);
+    host_.setStopEnabled(enabled);
 }
 
 void MainPollWindow::setCursor(PollCursor cursor) {

@@ -10,7 +10,6 @@ class QCheckBox;
 class QComboBox;
 class QListWidget;
 class QProgressBar;
-class QPushButton;
 class QWidget;
 
 namespace tidemark {
@@ -31,7 +30,6 @@ public:
         DepthSpinEdit* depth = nullptr;
         QCheckBox* anyMatch = nullptr;
         QProgressBar* progress = nullptr;
-        QPushButton* stop = nullptr;
     };
 
     MainPollWindow(MainPollHost& host, const Controls& controls, db::Table& scriptTable);

@@ -25,6 +25,7 @@
 #include "mainwindow/GradientBand.h"
 #include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/MainPollWindow.h"
+#include "platform/Exceptions.h"
 #include "platform/net/IdleHook.h"
 #include "update/RemoteUpdateUnit.h"
 
@@ -44,10 +45,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
@@ -60,6 +63,10 @@ namespace {
 
 // The example domain of the URL label and hint.
 const QString exampleDomain = QStringLiteral("example.com");
+
+// Shown when the window cannot open the script table because its files are not there.
+const std::string missingScriptTableMessage =
+    "The search engine scripts are missing. Click \"Update Scripts...\" to download them";
 
 constexpr int kLeftColumnWidth = 185;
 constexpr int kInputStripHeight = 88;
@@ -119,11 +126,12 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
     pollWindow_ = std::make_unique<MainPollWindow>(
         static_cast<MainPollHost&>(*this),
         MainPollWindow::Controls{this, ListBox1, LUCombo1, LUCombo2, AdvSpinEdit1, JvXPCheckbox1,
-                                 JvSpecialProgress1, JvXPButton2},
+                                 JvSpecialProgress1},
         SE3Table);
     resultsFileCommands_ = std::make_unique<ResultsFileCommands>(this, results_, AdvStringGrid1);
     createMenus();
     setHints();
+    updateMenuActionState();
     TDSession.setOnPassword(
         [this](db::Session& session, bool& Continue) { TDSessionPassword(session, Continue); });
     TDTable.setTableName(export_staging_table::tableName);
@@ -225,7 +233,6 @@ void TTidemarkForm::createControls() {
     JvXPCheckbox1->setChecked(true);
     JvXPButton1 = makeButton(QStringLiteral("Go"), "JvXPButton1", strip);
     JvXPButton2 = makeButton(QStringLiteral("Stop"), "JvXPButton2", strip);
-    JvXPButton2->setEnabled(false);
     JvXPButton3 = makeButton(QStringLiteral("Update Scripts..."), "JvXPButton3", strip);
     for (QPushButton* button : {JvXPButton1, JvXPButton2, JvXPButton3}) {
         button->setFixedSize(104, 23);
@@ -320,6 +327,8 @@ void TTidemarkForm::createControls() {
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TTidemarkForm::ComboBox1Change);
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TTidemarkForm::ListBox1Click);
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TTidemarkForm::ListBox1Click);
+    ListBox1->viewport()->installEventFilter(this);
+    engineListViewport_ = ListBox1->viewport();
     connect(LUCombo1, &HistoryComboBox::textChanged, this, &TTidemarkForm::LUCombo1Change);
     connect(LUCombo2, &HistoryComboBox::textChanged, this, &TTidemarkForm::LUCombo2Change);
     connect(AdvSpinEdit1, &DepthSpinEdit::valueChanged, this, &TTidemarkForm::AdvSpinEdit1Change);
@@ -446,6 +455,8 @@ void TTidemarkForm::setHints() {
     JvXPButton3->setStatusTip(QStringLiteral(
         "Update Scripts retrieves Search Engine data from the Veltrami server. Run this "
         "periodically to insure you have the latest scripts."));
+    // "?" opens help and "D" the demo page, yet their hints say the other's: that is how the
+    // program has always read, so the two stay swapped.
     JvXPButton4->setStatusTip(QStringLiteral("Flash Demo page."));
     JvXPButton5->setStatusTip(QStringLiteral("Close"));
     JvXPButton6->setStatusTip(QStringLiteral("Help"));
@@ -478,15 +489,11 @@ void TTidemarkForm::EnsureScriptTable() {
             QStringLiteral("\">Support</a><BR>Click \"OK\" to continue.</P>");
         if (ShowMessageDialog(request) != mrOk)
             return;
-        hintHandlerAttached_ = false;
-        {
-            TRemoteUpdateForm update(script_table::definition(), this);
-            connect(&update, &TRemoteUpdateForm::helpRequested, this,
-                    &TTidemarkForm::helpRequested);
-            update.AutoRun = true;
-            update.exec();
-        }
-        hintHandlerAttached_ = true;
+        const auto hintsBack = detachHintHandler();
+        TRemoteUpdateForm update(script_table::definition(), this);
+        connect(&update, &TRemoteUpdateForm::helpRequested, this, &TTidemarkForm::helpRequested);
+        update.AutoRun = true;
+        update.exec();
     }
     if (scriptTablePresent())
         return;
@@ -523,12 +530,7 @@ void TTidemarkForm::showEvent(QShowEvent* event) {
 
 void TTidemarkForm::FormShow() {
     try {
-        TDDatabase.setDirectory(FileLocations_.DataFolder);
-        TDDatabase.connect();
-        SE3Table.setTableName("SE3");
-        SE3Table.setIndexName("SEName");
-        SE3Table.open();
-        fillCountryFilter();
+        openScriptTable();
         RefreshEngineList();
         readWindowSettingsAtShow();
     } catch (const std::exception& error) {
@@ -549,7 +551,8 @@ void TTidemarkForm::fillCountryFilter() {
     ComboBox1->addItem(QStringLiteral("All"));
     FennickQuery.close();
     FennickQuery.clearParams();
-    FennickQuery.setSQL("SELECT DISTINCT country FROM SE3 ORDER BY country");
+    // The few countries are sorted once found, not every engine's country before they are found.
+    FennickQuery.setSQL("SELECT country FROM (SELECT DISTINCT country FROM SE3) ORDER BY country");
     FennickQuery.open();
     for (FennickQuery.first(); !FennickQuery.eof(); FennickQuery.next())
         ComboBox1->addItem(QString::fromStdString(FennickQuery.fieldByName("Country").asString()));
@@ -582,18 +585,14 @@ void TTidemarkForm::RefreshEngineList() {
         ListBox1->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
-QStringList TTidemarkForm::selectedEngines() const {
-    QStringList names;
-    for (int row = 0; row < ListBox1->count(); ++row)
-        if (ListBox1->item(row)->isSelected())
-            names << ListBox1->item(row)->text();
-    return names;
+bool TTidemarkForm::goRuleHolds() const {
+    return !ListBox1->selectedItems().isEmpty() && !LUCombo1->currentText().isEmpty() &&
+           !LUCombo2->currentText().isEmpty() && AdvSpinEdit1->value() >= 1;
 }
 
 void TTidemarkForm::UpdateSelectedEngine() {
-    JvXPButton1->setEnabled(!ListBox1->selectedItems().isEmpty() &&
-                            !LUCombo1->currentText().isEmpty() &&
-                            !LUCombo2->currentText().isEmpty() && AdvSpinEdit1->value() >= 1);
+    facts_.goRuleHolds = goRuleHolds();
+    updateMenuActionState();
     const QListWidgetItem* focused = ListBox1->currentItem();
     if (focused == nullptr || !SE3Table.active())
         return;
@@ -611,25 +610,46 @@ void TTidemarkForm::showFocusedEngine() {
     HTMLabel1->setText(QStringLiteral("<a href=\"") + htmlEscaped(homePage) +
                        QStringLiteral("\" style=\"color:#0000ff\">") + htmlEscaped(name) +
                        QStringLiteral("</a>"));
+    showNotes();
+}
+
+void TTidemarkForm::showNotes() {
+    if (!SE3Table.active() || SE3Table.eof())
+        return;
     DBMemo1->setPlainText(QString::fromStdString(SE3Table.fieldByName("Notes").asString()));
 }
 
 void TTidemarkForm::UpdateResultsMenus() {
-    const bool any = results_.rowCount() > 1 && !results_.cell(0, 1).empty();
-    for (QAction* action : {ClearResults2, Save2, Print2, PageSetup2, Preview2, Export2})
-        action->setEnabled(any);
+    facts_.resultsShown = results_.hasResults();
+    facts_.resultsRefreshedWhileBusy = facts_.busy;
+    updateMenuActionState();
 }
 
 void TTidemarkForm::SetBusy(bool busy) {
-    busy_ = busy;
-    for (QWidget* widget : {static_cast<QWidget*>(JvXPButton1), static_cast<QWidget*>(JvXPButton3),
-                            static_cast<QWidget*>(JvXPButton5), static_cast<QWidget*>(ComboBox1),
-                            static_cast<QWidget*>(ListBox1), static_cast<QWidget*>(LUCombo1),
-                            static_cast<QWidget*>(LUCombo2), static_cast<QWidget*>(AdvSpinEdit1),
-                            static_cast<QWidget*>(JvXPCheckbox1)})
-        widget->setEnabled(!busy);
-    for (QAction* action : {Open2, Save2, ClearResults2, Print2, PageSetup2, Preview2, Export2})
-        action->setEnabled(!busy);
+    facts_.busy = busy;
+    facts_.resultsRefreshedWhileBusy = false;
+    updateMenuActionState();
+}
+
+void TTidemarkForm::setStopEnabled(bool enabled) {
+    facts_.stopOffered = enabled;
+    updateMenuActionState();
+}
+
+void TTidemarkForm::updateMenuActionState() {
+    const bool idle = !facts_.busy;
+    JvXPButton1->setEnabled(facts_.goRuleHolds && idle);
+    JvXPButton2->setEnabled(facts_.stopOffered);
+    for (QWidget* input :
+         {static_cast<QWidget*>(JvXPButton3), static_cast<QWidget*>(JvXPButton5),
+          static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ListBox1),
+          static_cast<QWidget*>(LUCombo1), static_cast<QWidget*>(LUCombo2),
+          static_cast<QWidget*>(AdvSpinEdit1), static_cast<QWidget*>(JvXPCheckbox1)})
+        input->setEnabled(idle);
+    Open2->setEnabled(idle);
+    const bool resultsCommands = facts_.resultsShown && (idle || facts_.resultsRefreshedWhileBusy);
+    for (QAction* action : {ClearResults2, Save2, Print2, PageSetup2, Preview2, Export2})
+        action->setEnabled(resultsCommands);
 }
 
 void TTidemarkForm::SetDropTargets(bool on) {
@@ -655,6 +675,10 @@ void TTidemarkForm::ComboBox1Change() {
 }
 
 void TTidemarkForm::ListBox1Click() {
+    UpdateSelectedEngine();
+}
+
+void TTidemarkForm::ListBox1MouseUp() {
     UpdateSelectedEngine();
 }
 
@@ -715,10 +739,27 @@ bool TTidemarkForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // Compared by address only: the list may be part way through its destruction.
+    if (watched == engineListViewport_ && engineListMouseEvent(event))
+        return true;
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
         isOwnWidget(watched))
         return FormKeyPress(watched, event);
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TTidemarkForm::engineListMouseEvent(QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonRelease) {
+        // After the list has taken a left click, so the rule sees the new selection.
+        QTimer::singleShot(0, this, &TTidemarkForm::ListBox1MouseUp);
+    }
+    // The right button selects nothing: a multi-selection survives a right click.
+    return mouse->button() == Qt::RightButton;
 }
 
 bool TTidemarkForm::FormKeyPress(QObject* watched, QEvent* event) {
@@ -755,9 +796,8 @@ bool TTidemarkForm::FormKeyPress(QObject* watched, QEvent* event) {
 // ---- commands ---------------------------------------------------------------------------------
 
 void TTidemarkForm::JvXPButton1Click() {
-    if (polling_)
+    if (facts_.busy)
         return;
-    polling_ = true;
     runShowingErrors([this] {
         // The anti-freeze: the window handles its events while the run waits on the network.
         net::ScopedIdleHook IdAntiFreeze1([this] {
@@ -772,7 +812,11 @@ void TTidemarkForm::JvXPButton1Click() {
             // The window has closed and saved; nothing is left to do.
         }
     });
-    polling_ = false;
+    // The run's end changed the whole window after its last page was painted. Paint that now, as
+    // the run paints each page, instead of leaving the idle state to a later update request: the
+    // window must not go on showing a finished run as busy until something else repaints it.
+    if (!closing_)
+        repaint();
 }
 
 void TTidemarkForm::JvXPButton2Click() {
@@ -782,9 +826,8 @@ void TTidemarkForm::JvXPButton2Click() {
 }
 
 void TTidemarkForm::runModal(const std::function<void()>& showWindow) {
-    hintHandlerAttached_ = false;
+    const auto hintsBack = detachHintHandler();
     showWindow();
-    hintHandlerAttached_ = true;
 }
 
 void TTidemarkForm::JvXPButton3Click() {
@@ -794,7 +837,28 @@ void TTidemarkForm::JvXPButton3Click() {
         update.AutoRun = false;
         update.exec();
     });
-    runShowingErrors([this] { RefreshEngineList(); });
+    runShowingErrors([this] {
+        // A show that stopped at a missing table left the filter without its "All": the engines
+        // the update brought would be filtered by an empty country.
+        if (ComboBox1->count() == 0)
+            openScriptTable();
+        RefreshEngineList();
+    });
+}
+
+void TTidemarkForm::openScriptTable() {
+    if (!TDDatabase.connected()) {
+        TDDatabase.setDirectory(FileLocations_.DataFolder);
+        TDDatabase.connect();
+    }
+    if (!SE3Table.active()) {
+        if (!scriptTablePresent())
+            throw Exception(missingScriptTableMessage);
+        SE3Table.setTableName("SE3");
+        SE3Table.setIndexName("SEName");
+        SE3Table.open();
+    }
+    fillCountryFilter();
 }
 
 void TTidemarkForm::JvXPButton4Click() {
@@ -869,14 +933,13 @@ void TTidemarkForm::Export2Click() {
     // The export type dialog, the staging table, the wizard, the export folder: see
     // RunExportCommand. An error (a date or number that does not convert, a missing staging
     // table) is shown and leaves the staging table closed.
-    hintHandlerAttached_ = false;
+    const auto hintsBack = detachHintHandler();
     runShowingErrors([this] {
         RunExportCommand([this] { return askExportKind(this); },
                          ExportContext{TDTable, results_, *SMEWizardDlg1,
                                        FileLocations_.TDExportFolder, FileLocations_.Cfg,
                                        shortDateFormat()});
     });
-    hintHandlerAttached_ = true;
 }
 
 void TTidemarkForm::Print2Click() {

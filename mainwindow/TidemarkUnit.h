@@ -14,6 +14,7 @@
 #include <string>
 
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QStringList>
 
 class QAction;
@@ -62,32 +63,26 @@ public:
     const FileLocations& fileLocations() const { return FileLocations_; }
     FileLocations& fileLocations() { return FileLocations_; }
     ResultsModel& results() override { return results_; }
-    bool busy() const { return busy_; }
-    bool polling() const { return polling_; }
     bool closing() const override { return closing_; }
-
-    // The application's hint handler: the status band shows `hint`'s long part, or the default
-    // text when it is empty.
-    void ShowStatusHint(const QString& hint);
-    // Whether ShowStatusHint receives the hints; off while a modal window of ours is open.
-    void setHintHandlerAttached(bool attached) { hintHandlerAttached_ = attached; }
-
-    void RefreshEngineList();
-    void UpdateSelectedEngine();
-    void UpdateResultsMenus() override;
-    void SetBusy(bool busy) override;
-    void SetDropTargets(bool on);
 
     // The default text of the status band.
     static QString defaultStatusText();
 
-    // Where the help files are looked for: the program folder, then the installed help folder.
-    QStringList helpFolders() const;
-
-    // Used by the poll, and by tests: the engine list's selected names in list order.
-    QStringList selectedEngines() const;
-
 public slots:
+    // Shows a topic of a help file in the help viewer.
+    void openHelp(const QString& helpFile, int context);
+
+signals:
+    // "?", F1 and Help: a topic of a help file in the program folder, for the help viewer.
+    void helpRequested(const QString& helpFile, int context);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
     void JvXPButton1Click();
     void JvXPButton2Click();
     void JvXPButton3Click();
@@ -125,23 +120,50 @@ public slots:
     void AdvStringGrid1MouseUp(Qt::MouseButton button, const QPoint& globalPosition);
     // Asked before a header click sorts `column`.
     void AdvStringGrid1CanSort(int column, bool& allow);
-    // Shows a topic of a help file in the help viewer.
-    void openHelp(const QString& helpFile, int context);
 
-signals:
-    // "?", F1 and Help: a topic of a help file in the program folder, for the help viewer.
-    void helpRequested(const QString& helpFile, int context);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A mouse button released over the engine list (any button).
+    void ListBox1MouseUp();
 
 private:
+    // What decides which commands are enabled. Each is changed only where the window's rules say
+    // so; updateMenuActionState derives every command's state from them.
+    struct CommandFacts {
+        // A poll runs: SetBusy.
+        bool busy = false;
+        // The Go rule as UpdateSelectedEngine last found it (true at design).
+        bool goRuleHolds = true;
+        // The grid held results when UpdateResultsMenus last looked (true at design).
+        bool resultsShown = true;
+        // UpdateResultsMenus ran during the current run (Stop): the results commands follow the
+        // results again although the run goes on.
+        bool resultsRefreshedWhileBusy = false;
+        // The run is set up and may be stopped.
+        bool stopOffered = false;
+    };
+
     // MainPollHost
     PollMembers& pollMembers() override { return pollMembers_; }
-    void scriptTableMoved() override { showFocusedEngine(); }
+    void scriptTableMoved() override { showNotes(); }
+    void UpdateResultsMenus() override;
+    void SetBusy(bool busy) override;
+    void setStopEnabled(bool enabled) override;
+
+    void updateMenuActionState();
+    // The application's hint handler: the status band shows `hint`'s long part, or the default
+    // text when it is empty.
+    void ShowStatusHint(const QString& hint);
+    // Detaches the hint handler until the returned guard goes, so the status band keeps its text
+    // while a window of ours is in front, whatever way that window ends.
+    [[nodiscard]] auto detachHintHandler() {
+        hintHandlerAttached_ = false;
+        return qScopeGuard([this] { hintHandlerAttached_ = true; });
+    }
+    void RefreshEngineList();
+    void UpdateSelectedEngine();
+    bool goRuleHolds() const;
+    void SetDropTargets(bool on);
+    // Where the help files are looked for: the program folder, then the installed help folder.
+    QStringList helpFolders() const;
 
     void createControls();
     void createMenus();
@@ -159,14 +181,19 @@ private:
     void TDSessionPassword(db::Session& session, bool& Continue);
     // Key preview: Enter runs Go; menu shortcuts win over the focused box.
     bool FormKeyPress(QObject* watched, QEvent* event);
+    // The engine list's mouse buttons: true when the list must not see the event.
+    bool engineListMouseEvent(QEvent* event);
     bool isOwnWidget(QObject* object) const;
     void runModal(const std::function<void()>& showWindow);
     void showFocusedEngine();
+    void showNotes();
+    // FormShow's table steps for a window whose show stopped before them: open the script table
+    // and fill the country filter.
+    void openScriptTable();
     QAction* makeAction(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
                         void (TTidemarkForm::*handler)(), const char* name);
 
-public:
-    // Controls and components, with the names the window gives them.
+    // Controls, with the names the window gives them.
     QLabel* Label1;
     QComboBox* ComboBox1;
     QLabel* HTMLabel1;
@@ -209,6 +236,8 @@ public:
     QAction* CopywithTags2;
     QAction* CopywoTags2;
 
+public:
+    // The window's non-visual components.
     db::Session TDSession;
     db::Database TDDatabase{TDSession};
     db::Table SE3Table{TDDatabase, "SE3Table"};
@@ -232,8 +261,9 @@ private:
     bool startUpAccepted_ = true;
     bool hintHandlerAttached_ = false;
     bool dropTargets_ = false;
-    bool busy_ = false;
-    bool polling_ = false;
+    CommandFacts facts_;
+    // The engine list's viewport, whose mouse buttons the window filters.
+    const QWidget* engineListViewport_ = nullptr;
     bool closing_ = false;
     bool shown_ = false;
 };

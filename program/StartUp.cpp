@@ -27,7 +27,12 @@ int runTidemark(int argc, char** argv) {
     if (mutex.alreadyRunning())
         return 0;
     const std::string startDirectory = startFolder();
-    TidemarkApplication application(argc, argv);
+    // The program takes no arguments, and neither does Qt on its behalf: it sees only the
+    // program's name, so options such as -reverse or -platform change nothing.
+    static char fallbackName[] = "tidemark";
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
+    TidemarkApplication application(qtArgc, qtArgv);
     // The Date cells and the export's date reading follow the user's own short date format.
     setShortDateFormat(localeShortDateFormat(QLocale::system()));
     runShowingErrors([&] {

@@ -12,7 +12,7 @@ TIDEMARK_PACKAGES=(
   libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils file
   nginx-light curl
   fonts-dejavu-core fonts-liberation2
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick desktop-file-utils
 )
 
 tidemark_install_packages() {

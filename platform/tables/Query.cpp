@@ -66,17 +66,16 @@ void Query::open() {
             kindKnown[static_cast<std::size_t>(i)] = kind.has_value();
         }
         while (statement.step()) {
-            std::vector<Value> row;
             for (int i = 0; i < count; ++i) {
-                row.push_back(statement.column(i));
+                cells_.push_back(statement.column(i));
                 // A computed column has no declared type: its first value tells.
                 auto index = static_cast<std::size_t>(i);
-                if (!kindKnown[index] && !std::holds_alternative<std::monostate>(row.back())) {
-                    columns_[index].kind = kindOfValue(row.back());
+                if (!kindKnown[index] && !std::holds_alternative<std::monostate>(cells_.back())) {
+                    columns_[index].kind = kindOfValue(cells_.back());
                     kindKnown[index] = true;
                 }
             }
-            rows_.push_back(std::move(row));
+            ++rowCount_;
         }
     } catch (const EDatabaseError& error) {
         close();
@@ -93,16 +92,19 @@ void Query::open() {
 void Query::close() {
     active_ = false;
     columns_.clear();
-    rows_.clear();
+    cells_.clear();
+    rowCount_ = 0;
     position_ = 0;
     current_ = {};
 }
 
 void Query::loadRow() {
-    if (position_ < rows_.size())
-        current_.values = rows_[position_];
-    else if (rows_.empty())
+    if (position_ < rowCount_) {
+        const auto row = cells_.begin() + static_cast<std::ptrdiff_t>(position_ * columns_.size());
+        current_.values.assign(row, row + static_cast<std::ptrdiff_t>(columns_.size()));
+    } else if (rowCount_ == 0) {
         current_.values.assign(columns_.size(), std::monostate{});
+    }
 }
 
 void Query::first() {
@@ -111,17 +113,17 @@ void Query::first() {
 }
 
 void Query::next() {
-    if (position_ < rows_.size())
+    if (position_ < rowCount_)
         ++position_;
     loadRow();
 }
 
 bool Query::eof() const {
-    return position_ >= rows_.size();
+    return position_ >= rowCount_;
 }
 
 int Query::recordCount() const {
-    return static_cast<int>(rows_.size());
+    return static_cast<int>(rowCount_);
 }
 
 Field Query::fieldByName(std::string_view name) {

@@ -51,7 +51,9 @@ private:
     std::vector<Value> params_;
     bool active_ = false;
     std::vector<FieldDef> columns_;
-    std::vector<std::vector<Value>> rows_;
+    // The rows one after another, columns_.size() values each.
+    std::vector<Value> cells_;
+    std::size_t rowCount_ = 0;
     std::size_t position_ = 0;
     RecordBuffer current_;
 };

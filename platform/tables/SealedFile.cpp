@@ -149,19 +149,20 @@ bool sizeFits(std::string_view head, const Key& key, std::uint64_t fileSize) {
     return imageSize % pageSize == 0;
 }
 
-std::size_t imageSize(std::string_view file) {
-    return file.size() < boxOffset + macSize ? 0 : file.size() - boxOffset - macSize;
+std::size_t imageOffset() {
+    return boxOffset + macSize;
 }
 
-bool openInto(std::string_view file, const Key& key, unsigned char* image) {
-    if (file.size() < boxOffset + macSize)
+bool openInPlace(std::string_view head, const Key& key, unsigned char* image, std::size_t size) {
+    if (head.size() < boxOffset + macSize)
         return false;
-    return crypto_secretbox_open_easy(image, bytes(file, boxOffset), file.size() - boxOffset,
-                                      bytes(file, nonceOffset), key.data()) == 0;
+    // Deciphering over the enciphered bytes spares a second copy of a file that may be large.
+    return crypto_secretbox_open_detached(image, image, bytes(head, boxOffset), size,
+                                          bytes(head, nonceOffset), key.data()) == 0;
 }
 
-std::string_view imageSeal(std::string_view file) {
-    return file.substr(std::min(nonceOffset, file.size()), nonceSize + macSize);
+std::string_view imageSeal(std::string_view head) {
+    return head.substr(std::min(nonceOffset, head.size()), nonceSize + macSize);
 }
 
 std::string seal(std::string_view image, const KeyParams& params, const Key& key) {

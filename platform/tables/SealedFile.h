@@ -51,16 +51,19 @@ std::size_t headSize();
 // Whether a sealed file of `fileSize` bytes has the size the image inside must have, judged from
 // the page size and page count in the image's own header, deciphered from `head` (the file's
 // first headSize() bytes) with `key`: so a file of another size is refused before it is read
-// whole. This proves nothing about the contents; openInto() still does.
+// whole. This proves nothing about the contents; openInPlace() still does.
 bool sizeFits(std::string_view head, const Key& key, std::uint64_t fileSize);
-// The size of the image inside; 0 when the file is too short to hold one.
-std::size_t imageSize(std::string_view file);
-// Opens the box into `image` (imageSize bytes); false when it does not open (the file was changed
-// or truncated).
-bool openInto(std::string_view file, const Key& key, unsigned char* image);
-// The image's nonce and tag. Once the box has opened, they stand for its content: a file sealed
-// again has other ones, and a file changed in any other byte no longer opens.
-std::string_view imageSeal(std::string_view file);
+// Where the enciphered image starts in a sealed file; it runs to the file's end.
+std::size_t imageOffset();
+// Opens the box whose enciphered image `image` holds (the file's `size` bytes from imageOffset()
+// on), leaving the image there; `head` is the file's first headSize() bytes, which hold the nonce
+// and the tag. False when it does not open (the file was changed or truncated): `image` then holds
+// nothing of use.
+bool openInPlace(std::string_view head, const Key& key, unsigned char* image, std::size_t size);
+// The image's nonce and tag, from the file's first headSize() bytes. Once the box has opened,
+// they stand for its content: a file sealed again has other ones, and a file changed in any
+// other byte no longer opens.
+std::string_view imageSeal(std::string_view head);
 
 std::string seal(std::string_view image, const KeyParams& params, const Key& key);
 

@@ -1,7 +1,7 @@
 #include "platform/tables/Session.h"
 
-#include "platform/tables/CheckedImages.h"
 #include "platform/tables/KeyCache.h"
+#include "platform/tables/LiveImages.h"
 
 #include <sodium.h>
 
@@ -17,7 +17,7 @@ void wipe(std::string& secret) {
 } // namespace
 
 Session::Session()
-    : keyCache_(std::make_unique<KeyCache>()), checkedImages_(std::make_unique<CheckedImages>()) {}
+    : keyCache_(std::make_unique<KeyCache>()), liveImages_(std::make_unique<LiveImages>()) {}
 
 Session::~Session() {
     removeAllPasswords();
@@ -62,8 +62,8 @@ KeyCache& Session::keyCache() {
     return *keyCache_;
 }
 
-CheckedImages& Session::checkedImages() {
-    return *checkedImages_;
+LiveImages& Session::liveImages() {
+    return *liveImages_;
 }
 
 } // namespace tidemark::db

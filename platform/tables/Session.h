@@ -8,7 +8,7 @@
 
 namespace tidemark::db {
 
-class CheckedImages;
+class LiveImages;
 class KeyCache;
 
 // The table engine's session: it holds the passwords that opening enciphered tables may use and
@@ -39,14 +39,14 @@ public:
     // Remembers the secret key for each password and key-derivation settings for the session's
     // life, since derivation is slow by design.
     KeyCache& keyCache();
-    // The enciphered tables this session has checked through.
-    CheckedImages& checkedImages();
+    // The images of enciphered tables that open components of this session hold.
+    LiveImages& liveImages();
 
 private:
     std::vector<std::string> passwords_;
     PasswordHandler onPassword_;
     std::unique_ptr<KeyCache> keyCache_;
-    std::unique_ptr<CheckedImages> checkedImages_;
+    std::unique_ptr<LiveImages> liveImages_;
 };
 
 } // namespace tidemark::db

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include <sqlite3.h>
@@ -209,16 +210,15 @@ void Connection::deserialize(const std::string& schema, std::string_view image) 
 
 bool Connection::deserializeFilled(const std::string& schema, std::size_t size,
                                    const std::function<bool(unsigned char*)>& fill) {
-    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(size));
+    std::unique_ptr<unsigned char, decltype(&sqlite3_free)> buffer(
+        static_cast<unsigned char*>(sqlite3_malloc64(size)), &sqlite3_free);
     if (buffer == nullptr && size > 0)
         throw EDatabaseError("Out of memory");
-    if (!fill(buffer)) {
-        sqlite3_free(buffer);
+    if (!fill(buffer.get()))
         return false;
-    }
     // SQLite owns the buffer from here on, also when the call fails.
     const int code =
-        sqlite3_deserialize(db_, schema.c_str(), buffer, static_cast<sqlite3_int64>(size),
+        sqlite3_deserialize(db_, schema.c_str(), buffer.release(), static_cast<sqlite3_int64>(size),
                             static_cast<sqlite3_int64>(size),
                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
     if (code != SQLITE_OK)

@@ -75,7 +75,7 @@ public:
     // Replaces the content of `schema` (an in-memory database) by a database image.
     void deserialize(const std::string& schema, std::string_view image);
     // The same with an image of `size` bytes that `fill` writes straight into SQLite's memory;
-    // false, and `schema` unchanged, when `fill` fails.
+    // false, and `schema` unchanged, when `fill` fails (or throws, which passes on).
     bool deserializeFilled(const std::string& schema, std::size_t size,
                            const std::function<bool(unsigned char*)>& fill);
     // The database image of `schema`, as it would be stored in a file.

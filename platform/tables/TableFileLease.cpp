@@ -36,21 +36,21 @@ std::string cannotOpen(const std::string& table) {
     return "Table '" + table + "' cannot be opened: ";
 }
 
-bool readAt(int fd, std::string& bytes, std::size_t size) {
-    bytes.resize(size);
+// Reads up to `size` bytes from `offset` on into `buffer`; the count read, or -1 on an error.
+ssize_t readAt(int fd, std::uint64_t offset, char* buffer, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return false;
+            return -1;
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
     }
-    bytes.resize(done);
-    return true;
+    return static_cast<ssize_t>(done);
 }
 
 } // namespace
@@ -128,11 +128,18 @@ void TableFileLease::release() {
 }
 
 std::string TableFileLease::readPrefix(std::size_t which, std::size_t size) const {
-    std::string bytes;
-    if (!readAt(fds_[which], bytes, size))
+    std::string bytes(size, '\0');
+    bytes.resize(read(which, 0, bytes.data(), size));
+    return bytes;
+}
+
+std::size_t TableFileLease::read(std::size_t which, std::uint64_t offset, char* buffer,
+                                 std::size_t size) const {
+    const ssize_t done = readAt(fds_[which], offset, buffer, size);
+    if (done < 0)
         throw EDatabaseError(cannotOpen(table_) + "the file '" + paths_[which].string() +
                              "' cannot be read");
-    return bytes;
+    return static_cast<std::size_t>(done);
 }
 
 std::uint64_t TableFileLease::size(std::size_t which) const {

@@ -32,6 +32,9 @@ public:
 
     // Reads up to `size` bytes from the start of file 0 (.DAT), 1 (.IDX) or 2 (.BLB).
     std::string readPrefix(std::size_t which, std::size_t size) const;
+    // Reads up to `size` bytes of a file from `offset` on into `buffer`; returns how many it read
+    // (fewer at the file's end).
+    std::size_t read(std::size_t which, std::uint64_t offset, char* buffer, std::size_t size) const;
     // The file's size now.
     std::uint64_t size(std::size_t which) const;
 

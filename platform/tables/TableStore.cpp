@@ -2,8 +2,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
-#include "platform/tables/CheckedImages.h"
 #include "platform/tables/KeyCache.h"
+#include "platform/tables/LiveImages.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/TableFileLease.h"
 #include "platform/tables/TableFormat.h"
@@ -104,11 +104,13 @@ std::string metaValue(sqlite::Connection& connection, const std::string& schema,
     return statement.step() ? statement.columnText(0) : std::string();
 }
 
-// Integrity (unless the same image passed it before) and identity of one attached file; returns
-// the table id it carries.
+// Structure (of a plain file) and identity of one attached file; returns the table id it carries.
+// An enciphered file's image is not walked page by page: its box opened with the table's key, so
+// the image is byte for byte what a holder of the key (this program or the table builder) sealed
+// from an SQLite connection, and the walk would cost as much as reading every record again.
 std::string verifyFile(sqlite::Connection& connection, const std::string& schema,
-                       const char* fileTag, bool checkIntegrity) {
-    if (checkIntegrity) {
+                       const char* fileTag, bool checkStructure) {
+    if (checkStructure) {
         auto check =
             connection.prepare("PRAGMA " + sqlite::quoteIdentifier(schema) + ".quick_check");
         if (!check.step() || check.columnText(0) != "ok")
@@ -233,26 +235,28 @@ void openSealedFile(sqlite::Connection& connection, const TableFileLease& files,
     // A file of another size than its image is damaged; reading it whole first would cost its
     // size in memory however large it claims to be.
     const std::uint64_t fileSize = files.size(i);
-    if (!sealed::sizeFits(files.readPrefix(i, sealed::headSize()), *attached.key, fileSize))
+    const std::string head = files.readPrefix(i, sealed::headSize());
+    if (!sealed::sizeFits(head, *attached.key, fileSize))
         failDamaged(table, path);
-    const std::string file = files.readPrefix(i, static_cast<std::size_t>(fileSize));
-    const std::size_t size = sealed::imageSize(file);
-    if (size == 0)
-        failDamaged(table, path);
+    const auto size = static_cast<std::size_t>(fileSize - sealed::imageOffset());
     if (schema != "main")
         connection.attachMemory(schema);
     bool opened = false;
     try {
-        // Opened straight into SQLite's memory: an image is not copied on its way in.
+        // Read and opened straight in SQLite's memory: an image is not copied on its way in.
         opened = connection.deserializeFilled(schema, size, [&](unsigned char* image) {
-            return sealed::openInto(file, *attached.key, image);
+            return files.read(i, sealed::imageOffset(), reinterpret_cast<char*>(image), size) ==
+                       size &&
+                   sealed::openInPlace(head, *attached.key, image, size);
         });
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& error) {
+        if (std::string_view(error.what()).starts_with("Table '"))
+            throw;
         failDamaged(table, path);
     }
     if (!opened)
         failDamaged(table, path);
-    attached.seals += sealed::imageSeal(file);
+    attached.seals += sealed::imageSeal(head);
 }
 
 // The images of a sealed table: copied from an open component that holds the files' images
@@ -262,7 +266,7 @@ void attachSealed(sqlite::Connection& connection, Session& session, const TableF
                   const std::filesystem::path& folder, const std::string& table,
                   const TableSchemas& schemas, AttachedTable& attached) {
     const std::string seals = findSealedKey(session, files, folder, table, attached);
-    const auto live = session.checkedImages().unchangedImage(seals);
+    const auto live = session.liveImages().unchangedImage(seals);
     if (live && copyLiveImage(connection, *live, schemas)) {
         attached.seals = seals;
         return;
@@ -321,12 +325,10 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
             attachPlain(connection, folder, tableName, schemas, readOnly);
         else
             attachSealed(connection, session, files, folder, tableName, schemas, attached);
-        const bool checkedBefore =
-            !attached.seals.empty() && session.checkedImages().contains(attached.seals);
         std::array<std::string, 3> ids;
         for (checking = 0; checking < 3; ++checking)
             ids[checking] = verifyFile(connection, schemaOf(schemas, checking), fileTags[checking],
-                                       !checkedBefore);
+                                       kind == FileKind::Plain);
         if (ids[1] != ids[0] || ids[2] != ids[0])
             failMismatch(tableName);
         checking = 0;
@@ -340,8 +342,6 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
             .prepare("SELECT " + selectList(attached.definition, schemas) + " FROM " +
                      sqlite::quoteIdentifier(schemas.dat) + ".records d LIMIT 0")
             .run();
-        if (!attached.seals.empty())
-            session.checkedImages().add(attached.seals);
     } catch (const EDatabaseError& error) {
         // Our own messages already say what is wrong; SQLite's are about a damaged file, unless
         // another process is writing the files just now.
@@ -380,7 +380,7 @@ std::unique_ptr<TableStore> TableStore::open(Session& session, const std::filesy
     if (store->enciphered()) {
         store->liveImage_ = std::make_shared<LiveImage>(
             LiveImage{&store->connection_, store->connection_.totalChanges()});
-        session.checkedImages().offer(store->attached_.seals, store->liveImage_);
+        session.liveImages().offer(store->attached_.seals, store->liveImage_);
     }
     if (kind == FileKind::Plain)
         store->connection_.exec("PRAGMA main.synchronous = FULL; PRAGMA idx.synchronous = FULL; "

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/tables/CheckedImages.h"
 #include "platform/tables/DatabaseTypes.h"
+#include "platform/tables/LiveImages.h"
 #include "platform/tables/SealedFile.h"
 #include "platform/tables/Sqlite.h"
 #include "platform/tables/TableFileLease.h"
@@ -41,7 +41,7 @@ struct AttachedTable {
     // Set for an enciphered table: what a write needs to seal the files again.
     std::optional<sealed::KeyParams> params;
     std::optional<sealed::Key> key;
-    // Set for an enciphered table: the seals of its three files (see CheckedImages).
+    // Set for an enciphered table: the seals of its three files (see LiveImages).
     std::string seals;
 };
 

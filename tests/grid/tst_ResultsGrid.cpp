@@ -61,6 +61,9 @@ private slots:
         QVERIFY(grid.horizontalHeader()->stretchLastSection());
         QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+        // The header row is as high as every result row.
+        QCOMPARE(grid.horizontalHeader()->height(), ResultsGrid::RowHeight);
+        QCOMPARE(ResultsGrid::RowHeight, 18);
         appendHit(results, 3, "Finder");
         appendHit(results, 1, "B-Search");
         QCOMPARE(grid.model()->rowCount(), 2);

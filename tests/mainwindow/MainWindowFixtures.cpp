@@ -1,11 +1,108 @@
 #include "tests/mainwindow/MainWindowFixtures.h"
 
+#include "dialogs/FileDialog.h"
+#include "engine/results/ResultsFile.h"
+#include "engine/results/ResultsModel.h"
 #include "engine/script/ScriptTable.h"
+#include "grid/ResultsGrid.h"
+#include "mainwindow/DepthSpinEdit.h"
+#include "mainwindow/FormSettings.h"
+#include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/TidemarkUnit.h"
 #include "tests/update/UpdateTestSupport.h"
 #include "tools/demoengine/DemoSetup.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
 namespace tidemark::test {
+
+namespace {
+
+template <typename T> T* named(QWidget& form, const char* name) {
+    T* found = form.findChild<T*>(QLatin1String(name));
+    if (found == nullptr)
+        qFatal("the main window has no %s", name);
+    return found;
+}
+
+} // namespace
+
+MainWindowControls::MainWindowControls(QWidget& form)
+    : ComboBox1(named<QComboBox>(form, "ComboBox1")), HTMLabel1(named<QLabel>(form, "HTMLabel1")),
+      ListBox1(named<QListWidget>(form, "ListBox1")),
+      LUCombo1(named<HistoryComboBox>(form, "LUCombo1")),
+      AdvSpinEdit1(named<DepthSpinEdit>(form, "AdvSpinEdit1")),
+      LUCombo2(named<HistoryComboBox>(form, "LUCombo2")),
+      JvXPCheckbox1(named<QCheckBox>(form, "JvXPCheckbox1")),
+      JvXPButton1(named<QPushButton>(form, "JvXPButton1")),
+      JvXPButton2(named<QPushButton>(form, "JvXPButton2")),
+      JvXPButton3(named<QPushButton>(form, "JvXPButton3")),
+      JvSpecialProgress1(named<QProgressBar>(form, "JvSpecialProgress1")),
+      AdvStringGrid1(named<ResultsGrid>(form, "AdvStringGrid1")),
+      DBMemo1(named<QPlainTextEdit>(form, "DBMemo1")), Label31(named<QLabel>(form, "Label31")),
+      JvXPButton5(named<QPushButton>(form, "JvXPButton5")),
+      JvXPButton4(named<QPushButton>(form, "JvXPButton4")),
+      JvXPButton6(named<QPushButton>(form, "JvXPButton6")),
+      JvPopupMenu1(named<QMenu>(form, "JvPopupMenu1")), Open2(named<QAction>(form, "Open2")),
+      Save2(named<QAction>(form, "Save2")), ClearResults2(named<QAction>(form, "ClearResults2")),
+      Export2(named<QAction>(form, "Export2")), Print2(named<QAction>(form, "Print2")),
+      Preview2(named<QAction>(form, "Preview2")), PageSetup2(named<QAction>(form, "PageSetup2")),
+      Exit2(named<QAction>(form, "Exit2")), Help4(named<QAction>(form, "Help4")),
+      About2(named<QAction>(form, "About2")), Delete2(named<QAction>(form, "Delete2")) {}
+
+bool triggerAction(QWidget& form, const char* name) {
+    auto* action = form.findChild<QAction*>(QLatin1String(name));
+    if (action == nullptr) {
+        qWarning("the main window has no action %s", name);
+        return false;
+    }
+    if (!action->isEnabled()) {
+        qWarning("the action %s is disabled", name);
+        return false;
+    }
+    action->trigger();
+    return true;
+}
+
+QStringList selectedNames(const QListWidget* list) {
+    QStringList names;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->isSelected())
+            names << list->item(row)->text();
+    return names;
+}
+
+bool addResults(TTidemarkForm& form, const std::function<void(ResultsModel&)>& add) {
+    const ResultsModel& shown = form.results();
+    ResultsModel rows;
+    std::vector<ResultsModel::Row> kept;
+    for (int row = 0; row < shown.rowCount(); ++row)
+        if (row == 0 || !shown.cell(0, row).empty())
+            kept.push_back(shown.row(row));
+    if (kept.size() > 1)
+        rows.replaceRows(kept);
+    add(rows);
+    const TempDir folder;
+    const std::string file = (folder / "rows.td").string();
+    ResultsFile::save(file, rows, columnWidthsOf(named<ResultsGrid>(form, "AdvStringGrid1")));
+    const std::string resultsFolder = form.fileLocations().TDExportFolder;
+    FileDialog::setNextFileName(QString::fromStdString(file));
+    const bool opened = triggerAction(form, "Open2");
+    FileDialog::takeShown(); // the fixture's own dialog is none of the test's
+    form.fileLocations().TDExportFolder = resultsFolder;
+    return opened;
+}
 
 Installation::Installation(HiveOptions options) : options_(std::move(options)) {
     std::filesystem::create_directories(data());
@@ -30,6 +127,11 @@ Installation::Installation(HiveOptions options) : options_(std::move(options)) {
     hive_ = std::make_unique<ScopedHive>(hivePath().string());
 }
 
+Installation::~Installation() {
+    std::error_code ignored;
+    std::filesystem::current_path(startFolder_, ignored);
+}
+
 void Installation::buildDemoTable(const std::string& baseUrl) const {
     demo::buildDemoScriptTable(binaryDir() / "tools/tidemark-tablebuilder",
                                sourceDir() / "tools/demo/se3-demo.json", baseUrl, data(),
@@ -37,13 +139,18 @@ void Installation::buildDemoTable(const std::string& baseUrl) const {
 }
 
 void Installation::writeEngines(const std::vector<Engine>& engines) const {
+    writeEngines(engines, data());
+}
+
+void Installation::writeEngines(const std::vector<Engine>& engines,
+                                const std::filesystem::path& folder) const {
     std::vector<TestRecord> records;
     for (const Engine& engine : engines)
         records.push_back({{"Name", engine.name},
                            {"Country", engine.country},
                            {"HomePage", engine.homePage},
                            {"Notes", engine.notes}});
-    writeTable(data(), script_table::definition(), records, options_.tablePassword);
+    writeTable(folder, script_table::definition(), records, options_.tablePassword);
 }
 
 void writeScriptArchives(const std::filesystem::path& tableFolder,

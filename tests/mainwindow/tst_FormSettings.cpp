@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QWidget>
 #include <QtTest>
 
 using namespace tidemark;
@@ -40,6 +41,35 @@ private slots:
         QCOMPARE(placement.height(), 200);
         window.showNormal();
         QTRY_COMPARE(window.size(), QSize(300, 200));
+    }
+
+    // What a FORM.INI can hold, edited or left by another screen: the window opens whole on the
+    // screen, centred by the size it really has.
+    void aStoredPlacementIsFittedIntoTheScreen_data() {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("bottom");
+        QTest::addColumn<QSize>("opened");
+        QTest::newRow("fits") << 500 << 400 << QSize(500, 400);
+        QTest::newRow("larger than the screen") << 32767 << 32767 << QSize(694, 514);
+        QTest::newRow("wider than the screen") << 5000 << 400 << QSize(694, 514);
+        QTest::newRow("below the window's minimum") << 1 << 1 << QSize(694, 514);
+    }
+
+    void aStoredPlacementIsFittedIntoTheScreen() {
+        QFETCH(int, right);
+        QFETCH(int, bottom);
+        QFETCH(QSize, opened);
+        QMainWindow window;
+        auto* content = new QWidget(&window);
+        content->setMinimumSize(300, 200);
+        window.setCentralWidget(content);
+        applyPlacement(&window, {0, 0, right, bottom, false});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(window.size(), opened);
+        QVERIFY(screen.contains(window.geometry()));
+        QVERIFY((window.geometry().center() - screen.center()).manhattanLength() <= 2);
     }
 
     void columnWidthsGoToAndFromTheGrid() {

@@ -33,13 +33,14 @@ const std::vector<Installation::Engine> engines = {
     {"Finder", "Demo North", "http://find.test/", "Finder's notes"},
 };
 
-// Hits with ranks `ranks`, as a poll writes them, then the menus as the end of a poll sets them.
-void addHits(TTidemarkForm& form, std::initializer_list<int> ranks) {
-    for (int rank : ranks)
-        AppendResultRow(form.results(),
-                        ResultRowValues{rank, 1, "abc.test", "blue whale",
-                                        "http://find.test/?q=blue", "Finder", "http://find.test/"});
-    form.UpdateResultsMenus();
+// Hits with ranks `ranks`, as a poll writes them, added through a results file.
+bool addHits(TTidemarkForm& form, std::initializer_list<int> ranks) {
+    return addResults(form, [&](ResultsModel& results) {
+        for (int rank : ranks)
+            AppendResultRow(results, ResultRowValues{rank, 1, "abc.test", "blue whale",
+                                                     "http://find.test/?q=blue", "Finder",
+                                                     "http://find.test/"});
+    });
 }
 
 std::vector<std::string> ranks(TTidemarkForm& form) {
@@ -57,9 +58,9 @@ void rightClick(QWidget* widget, const QPoint& at) {
     QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
 }
 
-bool popupShown(TTidemarkForm& form) {
-    const bool shown = form.JvPopupMenu1->isVisible();
-    form.JvPopupMenu1->hide();
+bool popupShown(const MainWindowControls& ui) {
+    const bool shown = ui.JvPopupMenu1->isVisible();
+    ui.JvPopupMenu1->hide();
     return shown;
 }
 
@@ -91,77 +92,80 @@ private slots:
 
     void popupOpensOnARightReleaseOnlyWithResults() {
         const auto form = showMainWindow();
-        ResultsGrid* grid = form->AdvStringGrid1;
+        const MainWindowControls ui(*form);
+        ResultsGrid* grid = ui.AdvStringGrid1;
         QCOMPARE(form->RightClickedRow, 0);
         rightClick(grid->viewport(), cellCentre(grid, 1));
         QCOMPARE(form->RightClickedRow, 1);
-        QVERIFY(!popupShown(*form)); // no results, no menu
+        QVERIFY(!popupShown(ui)); // no results, no menu
 
-        addHits(*form, {1, 2, 3});
+        QVERIFY(addHits(*form, {1, 2, 3}));
         // A press alone opens nothing; its release does.
         QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, 2));
         QCOMPARE(form->RightClickedRow, 2);
-        QVERIFY(!form->JvPopupMenu1->isVisible());
+        QVERIFY(!ui.JvPopupMenu1->isVisible());
         QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, 2));
-        QVERIFY(popupShown(*form));
+        QVERIFY(popupShown(ui));
         // The header row gives 0, below the last row -1; both still open the menu.
         rightClick(grid->horizontalHeader()->viewport(), QPoint(20, 8));
         QCOMPARE(form->RightClickedRow, 0);
-        QVERIFY(popupShown(*form));
+        QVERIFY(popupShown(ui));
         rightClick(grid->viewport(), QPoint(20, grid->viewport()->height() - 4));
         QCOMPARE(form->RightClickedRow, -1);
-        QVERIFY(popupShown(*form));
+        QVERIFY(popupShown(ui));
         // A left release opens nothing.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 1));
-        QVERIFY(!popupShown(*form));
-        QCOMPARE(form->JvPopupMenu1->actions().size(), 3);
-        QVERIFY(form->Delete2->isEnabled());
+        QVERIFY(!popupShown(ui));
+        QCOMPARE(ui.JvPopupMenu1->actions().size(), 3);
+        QVERIFY(ui.Delete2->isEnabled());
     }
 
     void deleteActsOnTheRightClickedRow() {
         const auto form = showMainWindow();
-        ResultsGrid* grid = form->AdvStringGrid1;
-        addHits(*form, {1, 2, 3});
+        const MainWindowControls ui(*form);
+        ResultsGrid* grid = ui.AdvStringGrid1;
+        QVERIFY(addHits(*form, {1, 2, 3}));
         rightClick(grid->viewport(), cellCentre(grid, 3));
-        popupShown(*form);
-        form->Delete2->trigger();
+        popupShown(ui);
+        QVERIFY(triggerAction(*form, "Delete2"));
         QCOMPARE(ranks(*form), (std::vector<std::string>{"1", "2"}));
-        form->Delete2->trigger(); // row 3 is gone: nothing
+        QVERIFY(triggerAction(*form, "Delete2")); // row 3 is gone: nothing
         QCOMPARE(ranks(*form), (std::vector<std::string>{"1", "2"}));
 
         // Sorted after the right click: Delete takes whatever row now stands there.
         rightClick(grid->viewport(), cellCentre(grid, 2));
-        popupShown(*form);
+        popupShown(ui);
         clickHeader(grid, 1);
         clickHeader(grid, 1); // descending: 2, 1
         QCOMPARE(ranks(*form), (std::vector<std::string>{"2", "1"}));
-        form->Delete2->trigger();
+        QVERIFY(triggerAction(*form, "Delete2"));
         QCOMPARE(ranks(*form), (std::vector<std::string>{"2"}));
 
         // Header and outside: nothing.
         rightClick(grid->horizontalHeader()->viewport(), QPoint(20, 8));
-        popupShown(*form);
-        form->Delete2->trigger();
+        popupShown(ui);
+        QVERIFY(triggerAction(*form, "Delete2"));
         rightClick(grid->viewport(), QPoint(20, grid->viewport()->height() - 4));
-        popupShown(*form);
-        form->Delete2->trigger();
+        popupShown(ui);
+        QVERIFY(triggerAction(*form, "Delete2"));
         QCOMPARE(ranks(*form), (std::vector<std::string>{"2"}));
 
         // The only result leaves an empty row; the menus stay until they are next updated.
         rightClick(grid->viewport(), cellCentre(grid, 1));
-        popupShown(*form);
-        form->Delete2->trigger();
+        popupShown(ui);
+        QVERIFY(triggerAction(*form, "Delete2"));
         QCOMPARE(ranks(*form), (std::vector<std::string>{""}));
         QCOMPARE(grid->model()->rowCount(), 1);
-        QVERIFY(form->Print2->isEnabled() && form->ClearResults2->isEnabled());
-        form->Delete2->trigger(); // the empty row stays
+        QVERIFY(ui.Print2->isEnabled() && ui.ClearResults2->isEnabled());
+        QVERIFY(triggerAction(*form, "Delete2")); // the empty row stays
         QCOMPARE(form->results().rowCount(), 2);
     }
 
     void shortcutsActWhileTheGridHasTheFocus() {
         const auto form = showMainWindow();
-        ResultsGrid* grid = form->AdvStringGrid1;
-        addHits(*form, {1, 2, 3});
+        const MainWindowControls ui(*form);
+        ResultsGrid* grid = ui.AdvStringGrid1;
+        QVERIFY(addHits(*form, {1, 2, 3}));
         grid->setFocus();
         QTRY_VERIFY(grid->hasFocus());
         grid->selectRow(0);
@@ -178,7 +182,7 @@ private slots:
             QStringLiteral("\tabc.test\tblue whale\tFinder\r\n")));
 
         rightClick(grid->viewport(), cellCentre(grid, 2));
-        popupShown(*form);
+        popupShown(ui);
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Delete);
         QCOMPARE(ranks(*form), (std::vector<std::string>{"1", "3"}));
@@ -187,11 +191,11 @@ private slots:
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(!form->results().hasResults());
-        addHits(*form, {1, 3});
+        QVERIFY(addHits(*form, {1, 3}));
 
         // Elsewhere the keys belong to the box with the focus.
-        form->LUCombo1->setFocus();
-        QTRY_VERIFY(form->LUCombo1->hasFocus());
+        ui.LUCombo1->setFocus();
+        QTRY_VERIFY(ui.LUCombo1->hasFocus());
         QApplication::clipboard()->setText(QStringLiteral("kept"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
@@ -201,11 +205,12 @@ private slots:
 
     void headerClicksSortOnlyUnderTheRules() {
         const auto form = showMainWindow();
-        ResultsGrid* grid = form->AdvStringGrid1;
-        addHits(*form, {3});
+        const MainWindowControls ui(*form);
+        ResultsGrid* grid = ui.AdvStringGrid1;
+        QVERIFY(addHits(*form, {3}));
         clickHeader(grid, 1);
         QVERIFY(grid->sorter().keys().empty()); // one result row
-        addHits(*form, {1, 2});
+        QVERIFY(addHits(*form, {1, 2}));
         clickHeader(grid, 3);    // URL
         clickHeader(grid, 1, 2); // on the border
         QCOMPARE(ranks(*form), (std::vector<std::string>{"3", "1", "2"}));
@@ -217,22 +222,24 @@ private slots:
 
     void clearEmptiesTheGridWithoutAQuestion() {
         const auto form = showMainWindow();
-        addHits(*form, {1, 2});
-        form->AdvStringGrid1->setColumnWidth(1, 70);
-        form->ClearResults2->trigger();
+        const MainWindowControls ui(*form);
+        QVERIFY(addHits(*form, {1, 2}));
+        ui.AdvStringGrid1->setColumnWidth(1, 70);
+        QVERIFY(triggerAction(*form, "ClearResults2"));
         QCOMPARE(form->results().rowCount(), 2);
         QVERIFY(!form->results().hasResults());
-        QCOMPARE(form->AdvStringGrid1->columnWidth(1), 70);
-        QVERIFY(!form->Print2->isEnabled());
+        QCOMPARE(ui.AdvStringGrid1->columnWidth(1), 70);
+        QVERIFY(!ui.Print2->isEnabled());
         QVERIFY(TMessageForm::takeShownRequests().isEmpty());
     }
 
     void printWithoutAPrinterSaysSo() {
         const auto form = showMainWindow();
-        addHits(*form, {1});
+        const MainWindowControls ui(*form);
+        QVERIFY(addHits(*form, {1}));
         GridPrinting::setDefaultPrinterForTests([] { return nullptr; });
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        form->Print2->trigger();
+        QVERIFY(triggerAction(*form, "Print2"));
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.startsWith(QStringLiteral("No printer is set up.")));
@@ -240,7 +247,8 @@ private slots:
 
     void previewOpensOverTheScreen() {
         const auto form = showMainWindow();
-        addHits(*form, {1, 2});
+        const MainWindowControls ui(*form);
+        QVERIFY(addHits(*form, {1, 2}));
         QRect geometry;
         QString title;
         onNextModal([&](QWidget* modal) {
@@ -248,15 +256,16 @@ private slots:
             title = modal->windowTitle();
             static_cast<GridPreviewWindow*>(modal)->closeButton()->click();
         });
-        form->Preview2->trigger();
+        QVERIFY(triggerAction(*form, "Preview2"));
         QCOMPARE(title, QStringLiteral("Preview"));
         QCOMPARE(geometry, form->screen()->geometry());
     }
 
     void pageSetupCancelPutsTheSettingsBack() {
         const auto form = showMainWindow();
-        addHits(*form, {1});
-        const PrintSettings before = form->AdvStringGrid1->printSettings();
+        const MainWindowControls ui(*form);
+        QVERIFY(addHits(*form, {1}));
+        const PrintSettings before = ui.AdvStringGrid1->printSettings();
         for (const bool confirm : {false, true}) {
             onNextModal([confirm](QWidget* modal) {
                 auto* dialog = qobject_cast<PrintSettingsDialog*>(modal);
@@ -264,8 +273,8 @@ private slots:
                 dialog->findChild<QRadioButton*>(QStringLiteral("bordersNone"))->setChecked(true);
                 confirm ? dialog->accept() : dialog->reject();
             });
-            form->PageSetup2->trigger();
-            QCOMPARE(form->AdvStringGrid1->printSettings().borders,
+            QVERIFY(triggerAction(*form, "PageSetup2"));
+            QCOMPARE(ui.AdvStringGrid1->printSettings().borders,
                      confirm ? BorderLines::None : before.borders);
         }
     }

@@ -5,6 +5,8 @@
 #include "dialogs/LinkOpener.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/MessageUnit2.h"
+#include "engine/pages/HitTest.h"
+#include "engine/results/ResultRow.h"
 #include "engine/results/ResultsModel.h"
 #include "engine/script/ScriptTable.h"
 #include "grid/ResultsGrid.h"
@@ -22,6 +24,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,6 +38,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace tidemark;
@@ -46,6 +52,9 @@ const std::vector<Installation::Engine> smallEngines = {
     {"alpha", "Demo North", "http://alpha.example/", "Alpha's notes"},
     {"Beta", "Say \"Hi\"", "beta.example", "Beta's notes"},
 };
+
+const QString missingScriptsMessage = QStringLiteral(
+    "The search engine scripts are missing. Click \"Update Scripts...\" to download them.");
 
 QStringList listed(const QListWidget* list) {
     QStringList names;
@@ -71,24 +80,49 @@ void type(QWidget* box, const QString& text) {
     QTest::keyClicks(box, text);
 }
 
-// Fills the results with one row, as a poll or an opened results file would.
-void addResultRow(TTidemarkForm& form) {
-    ResultsModel& results = form.results();
-    results.beginUpdate();
-    const int row = results.cell(0, results.rowCount() - 1).empty()
-                        ? results.rowCount() - 1
-                        : (results.addRow(), results.rowCount() - 1);
-    results.setCell(0, row, "12/12/2026");
-    results.setCell(1, row, "3");
-    results.setCell(2, row, "1");
-    results.endUpdate();
-    form.UpdateResultsMenus();
+// Fills the results with one row, as an opened results file would.
+bool addResultRow(TTidemarkForm& form) {
+    return addResults(form, [](ResultsModel& results) {
+        AppendResultRow(results, ResultRowValues{3, 1, "abc.test", "blue", "http://find.test/",
+                                                 "Finder", "http://find.test/"});
+    });
 }
 
-bool resultsCommandsEnabled(const TTidemarkForm& form) {
-    return form.ClearResults2->isEnabled() && form.Save2->isEnabled() && form.Print2->isEnabled() &&
-           form.PageSetup2->isEnabled() && form.Preview2->isEnabled() && form.Export2->isEnabled();
+bool resultsCommandsEnabled(const MainWindowControls& ui) {
+    return ui.ClearResults2->isEnabled() && ui.Save2->isEnabled() && ui.Print2->isEnabled() &&
+           ui.PageSetup2->isEnabled() && ui.Preview2->isEnabled() && ui.Export2->isEnabled();
 }
+
+// Each demo engine's first page comes late, so a run lasts long enough to be watched.
+void slowDownEveryEngine(demo::DemoSite& site) {
+    site.setSlowMillis(150);
+    for (const char* engine : {"aurora", "borealis", "cirrus", "dune", "estuary"})
+        site.scheduleFailures(engine, {demo::FailureKind::Slow});
+}
+
+// The demo search engine with its five engines, and a main window over their scripts.
+class DemoWindow final {
+public:
+    DemoWindow() : server(site) {
+        installation.buildDemoTable(server.baseUrl());
+        form = showMainWindow();
+        ui = std::make_unique<MainWindowControls>(*form);
+    }
+
+    // Every engine selected, the term "blue widgets", `url` and `depth` as typed.
+    void fillInputs(const QString& url, const QString& depth) const {
+        ui->ListBox1->selectAll();
+        ui->LUCombo1->setEditText(QStringLiteral("blue widgets"));
+        ui->LUCombo2->setEditText(url);
+        ui->AdvSpinEdit1->setText(depth);
+    }
+
+    demo::DemoSite site;
+    demo::DemoServer server;
+    Installation installation;
+    std::unique_ptr<TTidemarkForm> form;
+    std::unique_ptr<MainWindowControls> ui;
+};
 
 int resultRows(TTidemarkForm& form) {
     const ResultsModel& results = form.results();
@@ -130,6 +164,7 @@ private slots:
         TMessageForm::setNextAnswer(mrOk);
         closeModalWindowsAfter(20000);
         const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
         const auto asked = TMessageForm::takeShownRequests();
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].caption, QStringLiteral("Warning"));
@@ -140,25 +175,114 @@ private slots:
                                                          "continue.</P>")));
         QVERIFY(form->startUpAccepted());
         QVERIFY(std::filesystem::exists(installation.data() / "SE3.DAT"));
-        QCOMPARE(form->ListBox1->count(), 5);
-        QCOMPARE(form->ListBox1->item(0)->text(), QStringLiteral("Aurora Search (demo)"));
+        QCOMPARE(ui.ListBox1->count(), 5);
+        QCOMPARE(ui.ListBox1->item(0)->text(), QStringLiteral("Aurora Search (demo)"));
     }
 
-    void declinedDownloadOpensTheWindowWithEmptyListsAfterTheTablesError() {
+    // A user who updates twice in one session: closing the update window moves the program into
+    // its own folder, and the second update reaches the server as the first did and installs the
+    // scripts published since.
+    void updateScriptsTwiceInOneSessionInstallsWhatTheServerPublishedEachTime() {
+        TempDir server;
+        PyFtpServer ftp(server.path());
+        Installation installation(HiveOptions{.ftpPort = ftp.port()});
+        installation.writeEngines(smallEngines);
+        const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
+        QCOMPARE(listed(ui.ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
+
+        // The server lists each archive with its date, and the update compares that listing line
+        // with the one it stored: a new set of scripts is published on a day of its own.
+        const auto publish = [&](const std::function<void(const std::filesystem::path&)>& build,
+                                 int daysAgo) {
+            TempDir built;
+            build(built.path());
+            writeScriptArchives(built.path(), server / "scripts");
+            const auto day = std::chrono::file_clock::now() - std::chrono::days(daysAgo);
+            for (const auto& archive : std::filesystem::directory_iterator(server / "scripts"))
+                std::filesystem::last_write_time(archive.path(), day);
+        };
+        const auto updateScripts = [&] {
+            QString memo;
+            onNextModal(
+                [&memo](QWidget* update) {
+                    QTest::mouseClick(
+                        update->findChild<QPushButton*>(QStringLiteral("JvXPButton1")),
+                        Qt::LeftButton);
+                    memo = update->findChild<QTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+                    update->close();
+                },
+                20000);
+            QTest::mouseClick(ui.JvXPButton3, Qt::LeftButton);
+            return memo;
+        };
+
+        publish(
+            [&](const std::filesystem::path& folder) {
+                demo::buildDemoScriptTable(binaryDir() / "tools/tidemark-tablebuilder",
+                                           sourceDir() / "tools/demo/se3-demo.json",
+                                           "http://127.0.0.1:9", folder,
+                                           installation.options().tablePassword);
+            },
+            2);
+        const QString fetchedAndInstalled = QStringLiteral(
+            "Wait...\nConnecting to Veltrami ftp site\nConnected\nRetrieving file information\n"
+            "Getting SE3 Table\nGetting SE3 Index\nGetting SE3 Memos\nDecompressing new data\n"
+            "Disconnecting\nDone");
+        const QString first = updateScripts();
+        QCOMPARE(first, fetchedAndInstalled);
+        QCOMPARE(std::filesystem::current_path(), installation.root());
+        QCOMPARE(ui.ListBox1->count(), 5);
+        QCOMPARE(ui.ListBox1->item(0)->text(), QStringLiteral("Aurora Search (demo)"));
+
+        publish(
+            [&](const std::filesystem::path& folder) {
+                installation.writeEngines({smallEngines[0]}, folder);
+            },
+            1);
+        const QString second = updateScripts();
+        QCOMPARE(second, fetchedAndInstalled);
+        QCOMPARE(std::filesystem::current_path(), installation.root());
+        QCOMPARE(listed(ui.ListBox1), QStringList({"Gamma"}));
+    }
+
+    void declinedDownloadOpensTheWindowEmptyUntilUpdateScriptsBringsTheScripts() {
         Installation installation;
         TMessageForm::setNextAnswer(mrCancel);
         MessageBox::setNextAnswer(QMessageBox::Ok);
         const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
         QCOMPARE(TMessageForm::takeShownRequests().size(), 1);
         QVERIFY(form->startUpAccepted());
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, QStringLiteral("Tidemark"));
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
-        QCOMPARE(form->ComboBox1->count(), 0);
-        QCOMPARE(form->ListBox1->count(), 0);
-        QVERIFY(!form->JvXPButton1->isEnabled());
-        QVERIFY(form->JvXPButton3->isEnabled());
+        // The user's words, and the way out.
+        QCOMPARE(shown[0].text, missingScriptsMessage);
+        QCOMPARE(ui.ComboBox1->count(), 0);
+        QCOMPARE(ui.ListBox1->count(), 0);
+        QVERIFY(!ui.JvXPButton1->isEnabled());
+        QVERIFY(ui.JvXPButton3->isEnabled());
+
+        // "Update Scripts..." closed without scripts: the table is still missing, and the message
+        // says so in the user's words.
+        onNextModal([](QWidget* update) { update->close(); });
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(ui.JvXPButton3, Qt::LeftButton);
+        const auto missing = MessageBox::takeShown();
+        QCOMPARE(missing.size(), 1);
+        QCOMPARE(missing[0].text, missingScriptsMessage);
+        // The scripts arrive while the update window is open, as its run brings them: the filter
+        // is filled as showing the window fills it, and the engines appear at once.
+        onNextModal([&](QWidget* update) {
+            installation.writeEngines(smallEngines);
+            update->close();
+        });
+        QTest::mouseClick(ui.JvXPButton3, Qt::LeftButton);
+        QCOMPARE(comboEntries(ui.ComboBox1), QStringList({"All", "Demo North", "Say \"Hi\""}));
+        QCOMPARE(listed(ui.ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
+        QCOMPARE(selectedNames(ui.ListBox1), QStringList({"alpha"}));
     }
 
     void downloadThatBringsNoScriptsWarnsAndEndsTheStart() {
@@ -187,6 +311,7 @@ private slots:
         TMessageForm::setNextAnswer(mrCancel);
         MessageBox::setNextAnswer(QMessageBox::Ok);
         const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
         QCOMPARE(TMessageForm::takeShownRequests().size(), 1);
         QCOMPARE(MessageBox::takeShown().size(), 1);
     }
@@ -195,19 +320,20 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
         QCOMPARE(form->windowTitle(), QStringLiteral("Veltrami Tidemark"));
-        QCOMPARE(comboEntries(form->ComboBox1), QStringList({"All", "Demo North", "Say \"Hi\""}));
-        QCOMPARE(listed(form->ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
-        QCOMPARE(form->selectedEngines(), QStringList({"alpha"}));
-        QVERIFY(form->HTMLabel1->text().contains(QStringLiteral("http://alpha.example/")));
-        QVERIFY(form->HTMLabel1->text().contains(QStringLiteral(">alpha</a>")));
-        QCOMPARE(form->DBMemo1->toPlainText(), QStringLiteral("Alpha's notes"));
-        QCOMPARE(form->Label31->text(), TTidemarkForm::defaultStatusText());
-        QVERIFY(form->LUCombo1->lineEdit()->hasFocus());
-        QVERIFY(!form->JvXPButton1->isEnabled());
-        QVERIFY(!form->JvXPButton2->isEnabled());
-        QVERIFY(!resultsCommandsEnabled(*form));
-        QVERIFY(form->Open2->isEnabled());
+        QCOMPARE(comboEntries(ui.ComboBox1), QStringList({"All", "Demo North", "Say \"Hi\""}));
+        QCOMPARE(listed(ui.ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
+        QCOMPARE(selectedNames(ui.ListBox1), QStringList({"alpha"}));
+        QVERIFY(ui.HTMLabel1->text().contains(QStringLiteral("http://alpha.example/")));
+        QVERIFY(ui.HTMLabel1->text().contains(QStringLiteral(">alpha</a>")));
+        QCOMPARE(ui.DBMemo1->toPlainText(), QStringLiteral("Alpha's notes"));
+        QCOMPARE(ui.Label31->text(), TTidemarkForm::defaultStatusText());
+        QVERIFY(ui.LUCombo1->lineEdit()->hasFocus());
+        QVERIFY(!ui.JvXPButton1->isEnabled());
+        QVERIFY(!ui.JvXPButton2->isEnabled());
+        QVERIFY(!resultsCommandsEnabled(ui));
+        QVERIFY(ui.Open2->isEnabled());
         QVERIFY(!saveScreenshot(form.get(), QStringLiteral("main-window-empty")).isEmpty());
     }
 
@@ -215,39 +341,42 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
-        form->ComboBox1->setCurrentIndex(2);
-        QCOMPARE(listed(form->ListBox1), QStringList({"Beta"}));
-        QCOMPARE(form->selectedEngines(), QStringList({"Beta"}));
-        form->ComboBox1->setCurrentIndex(1);
-        QCOMPARE(listed(form->ListBox1), QStringList({"alpha", "Gamma"}));
-        form->ComboBox1->setCurrentIndex(0);
-        QCOMPARE(listed(form->ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
+        const MainWindowControls ui(*form);
+        ui.ComboBox1->setCurrentIndex(2);
+        QCOMPARE(listed(ui.ListBox1), QStringList({"Beta"}));
+        QCOMPARE(selectedNames(ui.ListBox1), QStringList({"Beta"}));
+        ui.ComboBox1->setCurrentIndex(1);
+        QCOMPARE(listed(ui.ListBox1), QStringList({"alpha", "Gamma"}));
+        ui.ComboBox1->setCurrentIndex(0);
+        QCOMPARE(listed(ui.ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
     }
 
     void focusedEngineLinkOpensOnlyATargetWithAScheme() {
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
         QList<QUrl> opened;
         LinkOpener::setTestRecorder([&](const QUrl& url) { opened << url; });
-        QVERIFY(clickLinkIn(form->HTMLabel1, [&] { return !opened.isEmpty(); }));
+        QVERIFY(clickLinkIn(ui.HTMLabel1, [&] { return !opened.isEmpty(); }));
         QCOMPARE(opened.value(0), QUrl(QStringLiteral("http://alpha.example/")));
         // Beta's home page has no scheme: its name shows, a click opens nothing.
-        form->ListBox1->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
-        QVERIFY(form->HTMLabel1->text().contains(QStringLiteral(">Beta</a>")));
-        QCOMPARE(form->DBMemo1->toPlainText(), QStringLiteral("Beta's notes"));
+        ui.ListBox1->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+        QVERIFY(ui.HTMLabel1->text().contains(QStringLiteral(">Beta</a>")));
+        QCOMPARE(ui.DBMemo1->toPlainText(), QStringLiteral("Beta's notes"));
         opened.clear();
-        QVERIFY(!clickLinkIn(form->HTMLabel1, [&] { return !opened.isEmpty(); }));
+        QVERIFY(!clickLinkIn(ui.HTMLabel1, [&] { return !opened.isEmpty(); }));
     }
 
     void goNeedsAnEngineATermAUrlAndADepthOfAtLeastOne() {
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
-        QPushButton* go = form->JvXPButton1;
-        type(form->LUCombo1->lineEdit(), QStringLiteral("blue widgets"));
+        const MainWindowControls ui(*form);
+        QPushButton* go = ui.JvXPButton1;
+        type(ui.LUCombo1->lineEdit(), QStringLiteral("blue widgets"));
         QVERIFY(!go->isEnabled());
-        type(form->LUCombo2->lineEdit(), QStringLiteral("example.com"));
+        type(ui.LUCombo2->lineEdit(), QStringLiteral("example.com"));
         QVERIFY(go->isEnabled());
 
         struct Case {
@@ -256,30 +385,30 @@ private slots:
         };
         for (const Case& depthCase : {Case{"0", false}, Case{"abc", true}, Case{"-3", false},
                                       Case{"12345", true}, Case{"1", true}}) {
-            form->AdvSpinEdit1->editor()->setText(QLatin1String(depthCase.depth));
+            ui.AdvSpinEdit1->editor()->setText(QLatin1String(depthCase.depth));
             QVERIFY2(go->isEnabled() == depthCase.enabled, depthCase.depth);
         }
         // A term of blanks counts as text; clearing the term or the URL turns Go off.
-        form->LUCombo1->setEditText(QStringLiteral("  "));
+        ui.LUCombo1->setEditText(QStringLiteral("  "));
         QVERIFY(go->isEnabled());
-        form->LUCombo1->setEditText(QString());
+        ui.LUCombo1->setEditText(QString());
         QVERIFY(!go->isEnabled());
-        form->LUCombo1->setEditText(QStringLiteral("blue"));
-        form->LUCombo2->setEditText(QString());
+        ui.LUCombo1->setEditText(QStringLiteral("blue"));
+        ui.LUCombo2->setEditText(QString());
         QVERIFY(!go->isEnabled());
-        form->LUCombo2->setEditText(QStringLiteral("example.com"));
+        ui.LUCombo2->setEditText(QStringLiteral("example.com"));
         QVERIFY(go->isEnabled());
         // Ctrl-clicking the only selected engine away: Go off, link and notes keep the engine.
-        QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          form->ListBox1->visualItemRect(form->ListBox1->item(0)).center());
-        QVERIFY(form->selectedEngines().isEmpty());
+        QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          ui.ListBox1->visualItemRect(ui.ListBox1->item(0)).center());
+        QVERIFY(selectedNames(ui.ListBox1).isEmpty());
         QVERIFY(!go->isEnabled());
-        QVERIFY(form->HTMLabel1->text().contains(QStringLiteral(">alpha</a>")));
+        QVERIFY(ui.HTMLabel1->text().contains(QStringLiteral(">alpha</a>")));
         // A filter change reselects the first entry, but Go waits for the next input change.
-        form->ComboBox1->setCurrentIndex(1);
-        QCOMPARE(form->selectedEngines(), QStringList({"alpha"}));
+        ui.ComboBox1->setCurrentIndex(1);
+        QCOMPARE(selectedNames(ui.ListBox1), QStringList({"alpha"}));
         QVERIFY(!go->isEnabled());
-        QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_S);
+        QTest::keyClick(ui.LUCombo1->lineEdit(), Qt::Key_S);
         QVERIFY(go->isEnabled());
     }
 
@@ -306,23 +435,25 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
-        QCOMPARE(form->AdvSpinEdit1->text(), QStringLiteral("100"));
-        form->AdvSpinEdit1->setFocus();
-        form->AdvSpinEdit1->editor()->selectAll();
+        const MainWindowControls ui(*form);
+        QCOMPARE(ui.AdvSpinEdit1->text(), QStringLiteral("100"));
+        ui.AdvSpinEdit1->setFocus();
+        ui.AdvSpinEdit1->editor()->selectAll();
         if (typed.isEmpty())
-            QTest::keyClick(form->AdvSpinEdit1->editor(), Qt::Key_Delete);
+            QTest::keyClick(ui.AdvSpinEdit1->editor(), Qt::Key_Delete);
         else
-            QTest::keyClicks(form->AdvSpinEdit1->editor(), typed);
-        QCOMPARE(form->AdvSpinEdit1->text(), typed);
-        form->LUCombo1->setFocus();
-        QCOMPARE(form->AdvSpinEdit1->text(), left);
+            QTest::keyClicks(ui.AdvSpinEdit1->editor(), typed);
+        QCOMPARE(ui.AdvSpinEdit1->text(), typed);
+        ui.LUCombo1->setFocus();
+        QCOMPARE(ui.AdvSpinEdit1->text(), left);
     }
 
     void depthBoxStepsByOneAndByTenWithinItsRange() {
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
-        DepthSpinEdit* depth = form->AdvSpinEdit1;
+        const MainWindowControls ui(*form);
+        DepthSpinEdit* depth = ui.AdvSpinEdit1;
         depth->setFocus();
         QTest::keyClick(depth, Qt::Key_Up);
         QCOMPARE(depth->text(), QStringLiteral("101"));
@@ -340,17 +471,18 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
-        HistoryComboBox* term = form->LUCombo1;
+        const MainWindowControls ui(*form);
+        HistoryComboBox* term = ui.LUCombo1;
         for (int i = 1; i <= 16; ++i) {
             term->setEditText(QStringLiteral("term %1").arg(i));
-            form->LUCombo2->setFocus();
+            ui.LUCombo2->setFocus();
             term->setFocus();
         }
         QCOMPARE(term->count(), 15);
         QCOMPARE(term->itemText(0), QStringLiteral("term 16"));
         QCOMPARE(term->itemText(14), QStringLiteral("term 2"));
         term->setEditText(QStringLiteral("TERM 16"));
-        form->LUCombo2->setFocus();
+        ui.LUCombo2->setFocus();
         QCOMPARE(term->count(), 15); // the same text in other letters is no new entry
         term->setFocus();
         term->lineEdit()->clear();
@@ -363,13 +495,14 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
-        QStatusTipEvent tip(form->JvXPButton2->statusTip());
-        QApplication::sendEvent(form->JvXPButton2, &tip);
-        QCOMPARE(form->Label31->text(), QStringLiteral("Abort current operation."));
+        const MainWindowControls ui(*form);
+        QStatusTipEvent tip(ui.JvXPButton2->statusTip());
+        QApplication::sendEvent(ui.JvXPButton2, &tip);
+        QCOMPARE(ui.Label31->text(), QStringLiteral("Abort current operation."));
         QStatusTipEvent none{QString()};
-        QApplication::sendEvent(form->JvXPButton2, &none);
-        QCOMPARE(form->Label31->text(), TTidemarkForm::defaultStatusText());
-        QVERIFY(form->LUCombo2->statusTip().endsWith(
+        QApplication::sendEvent(ui.JvXPButton2, &none);
+        QCOMPARE(ui.Label31->text(), TTidemarkForm::defaultStatusText());
+        QVERIFY(ui.LUCombo2->statusTip().endsWith(
             QStringLiteral("ie \"example.com\", not \"http://www.example.com\".")));
     }
 
@@ -377,12 +510,13 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
-        form->LUCombo1->setEditText(QStringLiteral("term"));
-        form->LUCombo2->setEditText(QStringLiteral("url"));
-        QVERIFY(form->JvXPButton1->isEnabled());
-        const QList<QWidget*> order = {form->AdvSpinEdit1, form->LUCombo2, form->JvXPCheckbox1,
-                                       form->JvXPButton1, form->JvXPButton3};
-        form->LUCombo1->setFocus();
+        const MainWindowControls ui(*form);
+        ui.LUCombo1->setEditText(QStringLiteral("term"));
+        ui.LUCombo2->setEditText(QStringLiteral("url"));
+        QVERIFY(ui.JvXPButton1->isEnabled());
+        const QList<QWidget*> order = {ui.AdvSpinEdit1, ui.LUCombo2, ui.JvXPCheckbox1,
+                                       ui.JvXPButton1, ui.JvXPButton3};
+        ui.LUCombo1->setFocus();
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focused = QApplication::focusWidget();
@@ -395,33 +529,35 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
         QString during;
         onNextModal([&](QWidget* about) {
-            QStatusTipEvent tip(form->JvXPButton2->statusTip());
-            QApplication::sendEvent(form->JvXPButton2, &tip);
-            during = form->Label31->text();
+            QStatusTipEvent tip(ui.JvXPButton2->statusTip());
+            QApplication::sendEvent(ui.JvXPButton2, &tip);
+            during = ui.Label31->text();
             about->close();
         });
-        form->About2->trigger();
+        QVERIFY(triggerAction(*form, "About2"));
         QCOMPARE(during, TTidemarkForm::defaultStatusText());
-        QStatusTipEvent tip(form->JvXPButton2->statusTip());
-        QApplication::sendEvent(form->JvXPButton2, &tip);
-        QCOMPARE(form->Label31->text(), QStringLiteral("Abort current operation."));
+        QStatusTipEvent tip(ui.JvXPButton2->statusTip());
+        QApplication::sendEvent(ui.JvXPButton2, &tip);
+        QCOMPARE(ui.Label31->text(), QStringLiteral("Abort current operation."));
     }
 
     void textDroppedOnTheTermOrUrlBoxReplacesItsText() {
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
-        form->LUCombo1->setEditText(QStringLiteral("old term"));
+        const MainWindowControls ui(*form);
+        ui.LUCombo1->setEditText(QStringLiteral("old term"));
         auto* mime = new QMimeData;
         mime->setText(QStringLiteral("dropped term"));
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->LUCombo1->lineEdit(), &enter);
+        QApplication::sendEvent(ui.LUCombo1->lineEdit(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->LUCombo1->lineEdit(), &drop);
-        QCOMPARE(form->LUCombo1->currentText(), QStringLiteral("dropped term"));
+        QApplication::sendEvent(ui.LUCombo1->lineEdit(), &drop);
+        QCOMPARE(ui.LUCombo1->currentText(), QStringLiteral("dropped term"));
         delete mime;
     }
 
@@ -431,13 +567,14 @@ private slots:
         for (const char* file : {"TD.HLP", "VELTRAMI.HLP"})
             std::filesystem::copy_file(sourceDir() / "help" / file, installation.root() / file);
         const auto form = showMainWindow();
-        QTest::mouseClick(form->JvXPButton4, Qt::LeftButton);
+        const MainWindowControls ui(*form);
+        QTest::mouseClick(ui.JvXPButton4, Qt::LeftButton);
         QVERIFY(HelpViewer::instance() != nullptr);
         QCOMPARE(HelpViewer::instance()->fileName(), QStringLiteral("TD.HLP"));
         QCOMPARE(HelpViewer::instance()->context(), 5);
         delete HelpViewer::instance();
         QApplication::setActiveWindow(form.get());
-        QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_F1);
+        QTest::keyClick(ui.LUCombo1->lineEdit(), Qt::Key_F1);
         QVERIFY(HelpViewer::instance() != nullptr);
         QCOMPARE(HelpViewer::instance()->context(), 5);
         delete HelpViewer::instance();
@@ -453,10 +590,10 @@ private slots:
             }
             QTest::keyClick(update, Qt::Key_Escape);
         });
-        QTest::mouseClick(form->JvXPButton3, Qt::LeftButton);
+        QTest::mouseClick(ui.JvXPButton3, Qt::LeftButton);
         QCOMPARE(updateContext, 680);
         QVERIFY(helpAboveUpdate);
-        QCOMPARE(listed(form->ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
+        QCOMPARE(listed(ui.ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
     }
 
     void closingTheWindowEndsTheProgramWhileHelpIsOpen() {
@@ -464,7 +601,8 @@ private slots:
         installation.writeEngines(smallEngines);
         std::filesystem::copy_file(sourceDir() / "help/TD.HLP", installation.root() / "TD.HLP");
         const auto form = showMainWindow();
-        form->Help4->trigger();
+        const MainWindowControls ui(*form);
+        QVERIFY(triggerAction(*form, "Help4"));
         QVERIFY(HelpViewer::instance() != nullptr && HelpViewer::instance()->isVisible());
         QTimer::singleShot(0, form.get(), [&] { form->close(); });
         QTimer failsafe;
@@ -478,79 +616,171 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        form->Help4->trigger();
+        QVERIFY(triggerAction(*form, "Help4"));
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown[0].text.startsWith(QStringLiteral("The help file \"TD.HLP\" was not found")));
     }
 
     void pollOfTheDemoEngineWritesItsHitsIntoTheGrid() {
-        demo::DemoSite site;
-        demo::DemoServer server(site);
-        Installation installation;
-        installation.buildDemoTable(server.baseUrl());
-        const auto form = showMainWindow();
-        QCOMPARE(form->ListBox1->count(), 5);
-        form->ListBox1->selectAll();
-        form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
-        form->LUCombo2->setEditText(QStringLiteral("http://"));
-        form->AdvSpinEdit1->setText(QStringLiteral("10"));
-        QVERIFY(form->JvXPButton1->isEnabled());
+        DemoWindow demo;
+        const auto& form = demo.form;
+        const MainWindowControls& ui = *demo.ui;
+        QCOMPARE(ui.ListBox1->count(), 5);
+        demo.fillInputs(QStringLiteral("http://"), QStringLiteral("10"));
+        QVERIFY(ui.JvXPButton1->isEnabled());
         bool busySeen = false;
         QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] { busySeen = busySeen || form->busy(); });
+        connect(&watch, &QTimer::timeout,
+                [&] { busySeen = busySeen || ui.JvXPButton2->isEnabled(); });
         watch.start(1);
-        QTest::mouseClick(form->JvXPButton1, Qt::LeftButton);
+        QTest::mouseClick(ui.JvXPButton1, Qt::LeftButton);
         QVERIFY(busySeen);
         // Every result of the first pages holds "http://": each is a hit of its engine.
         QVERIFY(resultRows(*form) >= 5 * 10);
-        QCOMPARE(form->AdvStringGrid1->model()->rowCount(), form->results().rowCount() - 1);
-        QCOMPARE(form->AdvStringGrid1->model()->headerData(5, Qt::Horizontal).toString(),
+        QCOMPARE(ui.AdvStringGrid1->model()->rowCount(), form->results().rowCount() - 1);
+        QCOMPARE(ui.AdvStringGrid1->model()->headerData(5, Qt::Horizontal).toString(),
                  QStringLiteral("Search Engine"));
-        QCOMPARE(form->AdvStringGrid1->model()->index(0, 5).data().toString(),
+        QCOMPARE(ui.AdvStringGrid1->model()->index(0, 5).data().toString(),
                  QStringLiteral("Aurora Search (demo)"));
-        QCOMPARE(form->JvSpecialProgress1->text(), QStringLiteral("Done... 100%"));
-        QVERIFY(form->JvXPButton1->isEnabled());
-        QVERIFY(!form->JvXPButton2->isEnabled());
-        QVERIFY(resultsCommandsEnabled(*form));
-        QVERIFY(!form->busy());
+        QCOMPARE(ui.JvSpecialProgress1->text(), QStringLiteral("Done... 100%"));
+        QVERIFY(ui.JvXPButton1->isEnabled());
+        QVERIFY(!ui.JvXPButton2->isEnabled());
+        QVERIFY(resultsCommandsEnabled(ui));
+        QVERIFY(!ui.JvXPButton2->isEnabled());
         QVERIFY(saveScreenshot(form.get(), QStringLiteral("main-window-after-poll")).size() > 0);
     }
 
-    void enterInATextBoxRunsGoAndEscClosesTheWindow() {
-        demo::DemoSite site;
-        demo::DemoServer server(site);
+    // A second Go click during the run, then the end of the run: what the screen shows (the
+    // window's backing store) is the idle window, before any further event arrives.
+    void theEndOfARunIsPaintedWithoutFurtherInput() {
+        DemoWindow demo;
+        demo::DemoSite& site = demo.site;
+        const auto& form = demo.form;
+        const MainWindowControls& ui = *demo.ui;
+        demo.fillInputs(QStringLiteral("nowhere.invalid"), QStringLiteral("40"));
+        bool goDuringRun = true;
+        QTimer second;
+        second.setSingleShot(true);
+        connect(&second, &QTimer::timeout, [&] {
+            goDuringRun = ui.JvXPButton1->isEnabled();
+            QTest::mouseClick(ui.JvXPButton1, Qt::LeftButton);
+        });
+        second.start(300);
+        slowDownEveryEngine(site);
+        QTest::mouseClick(ui.JvXPButton1, Qt::LeftButton);
+        QVERIFY(!second.isActive());
+        QVERIFY(!goDuringRun);
+        const QImage shown = form->screen()->grabWindow(form->winId()).toImage();
+        const QImage state = form->grab().toImage();
+        QCOMPARE(ui.JvSpecialProgress1->text(), QStringLiteral("Done... 100%"));
+        QVERIFY(!ui.JvXPButton2->isEnabled());
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+                 state.convertToFormat(QImage::Format_RGB32));
+        QVERIFY(
+            !saveScreenshot(form.get(), QStringLiteral("main-window-after-second-go")).isEmpty());
+    }
+
+    // The run moves the list's current row from engine to engine: Go stays off, the link keeps
+    // the engine the user focused, and only the notes follow the run.
+    void aRunKeepsGoOffAndTheLinkOnTheFocusedEngine() {
+        DemoWindow demo;
+        slowDownEveryEngine(demo.site);
+        const MainWindowControls& ui = *demo.ui;
+        demo.fillInputs(QStringLiteral("nowhere.invalid"), QStringLiteral("20"));
+        const QString link = ui.HTMLabel1->text();
+        QVERIFY(link.contains(QStringLiteral("Aurora Search (demo)")));
+        bool goSeen = false;
+        bool linkMoved = false;
+        QStringList notesSeen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            goSeen = goSeen || ui.JvXPButton1->isEnabled();
+            linkMoved = linkMoved || ui.HTMLabel1->text() != link;
+            if (!notesSeen.contains(ui.DBMemo1->toPlainText()))
+                notesSeen << ui.DBMemo1->toPlainText();
+        });
+        watch.start(5);
+        QTest::mouseClick(ui.JvXPButton1, Qt::LeftButton);
+        watch.stop();
+        QVERIFY(!goSeen);
+        QVERIFY(!linkMoved);
+        QCOMPARE(ui.HTMLabel1->text(), link);
+        QVERIFY2(notesSeen.size() >= 3, qPrintable(notesSeen.join(QLatin1Char('|'))));
+        QVERIFY(ui.JvXPButton1->isEnabled());
+    }
+
+    // Enter in the term box starts the run, which disables the box and so moves the focus away:
+    // neither box gains a history entry.
+    void aPollStartedWithEnterAddsNoHistoryEntry() {
+        DemoWindow demo;
+        const MainWindowControls& ui = *demo.ui;
+        ui.LUCombo2->setEditText(QStringLiteral("http://"));
+        ui.AdvSpinEdit1->setText(QStringLiteral("3"));
+        type(ui.LUCombo1->lineEdit(), QStringLiteral("blue widgets"));
+        QTest::keyClick(ui.LUCombo1->lineEdit(), Qt::Key_Return);
+        QCOMPARE(ui.JvSpecialProgress1->text(), QStringLiteral("Done... 100%"));
+        QCOMPARE(ui.LUCombo1->count(), 0);
+        QCOMPARE(ui.LUCombo2->count(), 0);
+    }
+
+    void aRightClickInTheEngineListKeepsTheSelection_data() {
+        QTest::addColumn<bool>("onAnEntry");
+        QTest::newRow("on an unselected entry") << true;
+        QTest::newRow("below the entries") << false;
+    }
+
+    void aRightClickInTheEngineListKeepsTheSelection() {
+        QFETCH(bool, onAnEntry);
         Installation installation;
-        installation.buildDemoTable(server.baseUrl());
+        installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
+        QListWidget* list = ui.ListBox1;
+        const auto centreOf = [list](int row) {
+            return list->visualItemRect(list->item(row)).center();
+        };
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(1));
+        QCOMPARE(selectedNames(list), QStringList({"alpha", "Beta"}));
+        const QPoint at = onAnEntry ? centreOf(2) : QPoint(10, list->viewport()->height() - 3);
+        QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QCOMPARE(selectedNames(list), QStringList({"alpha", "Beta"}));
+        QCOMPARE(list->currentRow(), 1);
+    }
+
+    void enterInATextBoxRunsGoAndEscClosesTheWindow() {
+        DemoWindow demo;
+        const auto& form = demo.form;
+        const MainWindowControls& ui = *demo.ui;
         // Enter with Go disabled does nothing.
-        form->LUCombo1->setFocus();
-        QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_Return);
+        ui.LUCombo1->setFocus();
+        QTest::keyClick(ui.LUCombo1->lineEdit(), Qt::Key_Return);
         QCOMPARE(resultRows(*form), 0);
-        form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
-        form->LUCombo2->setEditText(QStringLiteral("http://"));
-        form->AdvSpinEdit1->setFocus();
+        ui.LUCombo1->setEditText(QStringLiteral("blue widgets"));
+        ui.LUCombo2->setEditText(QStringLiteral("http://"));
+        ui.AdvSpinEdit1->setFocus();
         // The depth box has not been left: the run takes the value as typed (0 would have turned
         // Go off); depth 3 ends after the first page of ten results, every one a hit.
-        form->AdvSpinEdit1->editor()->setText(QStringLiteral("3"));
-        QTest::keyClick(form->AdvSpinEdit1->editor(), Qt::Key_Return);
+        ui.AdvSpinEdit1->editor()->setText(QStringLiteral("3"));
+        QTest::keyClick(ui.AdvSpinEdit1->editor(), Qt::Key_Return);
         QCOMPARE(resultRows(*form), 10);
-        QCOMPARE(form->JvSpecialProgress1->text(), QStringLiteral("Done... 100%"));
+        QCOMPARE(ui.JvSpecialProgress1->text(), QStringLiteral("Done... 100%"));
         // Enter on the ticked check box runs Go too and leaves the box as it was.
-        form->JvXPCheckbox1->setFocus();
-        QTest::keyClick(form->JvXPCheckbox1, Qt::Key_Return);
+        ui.JvXPCheckbox1->setFocus();
+        QTest::keyClick(ui.JvXPCheckbox1, Qt::Key_Return);
         QCOMPARE(resultRows(*form), 20);
-        QVERIFY(form->JvXPCheckbox1->isChecked());
+        QVERIFY(ui.JvXPCheckbox1->isChecked());
         // Enter on a focused button clicks that button instead of Go.
-        form->JvXPButton6->setFocus();
+        ui.JvXPButton6->setFocus();
         QList<QUrl> opened;
         LinkOpener::setTestRecorder([&](const QUrl& url) { opened << url; });
-        QTest::keyClick(form->JvXPButton6, Qt::Key_Return);
+        QTest::keyClick(ui.JvXPButton6, Qt::Key_Return);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(resultRows(*form), 20);
         QVERIFY(form->isVisible());
-        QTest::keyClick(form->LUCombo2->lineEdit(), Qt::Key_Escape);
+        QTest::keyClick(ui.LUCombo2->lineEdit(), Qt::Key_Escape);
         QVERIFY(!form->isVisible());
         QVERIFY(form->closing());
     }
@@ -559,82 +789,78 @@ private slots:
         Installation installation;
         installation.writeEngines(smallEngines);
         const auto form = showMainWindow();
-        form->LUCombo1->setEditText(QStringLiteral("copied text"));
-        form->LUCombo1->lineEdit()->selectAll();
+        const MainWindowControls ui(*form);
+        ui.LUCombo1->setEditText(QStringLiteral("copied text"));
+        ui.LUCombo1->lineEdit()->selectAll();
         QApplication::clipboard()->setText(QStringLiteral("before"));
         // No results: Clear Results is off and the box copies as usual.
-        QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(ui.LUCombo1->lineEdit(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("copied text"));
-        addResultRow(*form);
-        QVERIFY(resultsCommandsEnabled(*form));
+        QVERIFY(addResultRow(*form));
+        QVERIFY(resultsCommandsEnabled(ui));
         QApplication::clipboard()->setText(QStringLiteral("before"));
         // Ctrl+V runs Preview while there are results: the box gets no paste.
         QApplication::clipboard()->setText(QStringLiteral(" pasted"));
-        form->LUCombo1->lineEdit()->end(false);
+        ui.LUCombo1->lineEdit()->end(false);
         QString previewTitle;
         onNextModal([&](QWidget* preview) {
             previewTitle = preview->windowTitle();
             preview->close();
         });
-        QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(ui.LUCombo1->lineEdit(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(previewTitle, QStringLiteral("Preview"));
         // The main window is active again once the preview has gone.
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->LUCombo1->lineEdit()->setFocus();
-        QCOMPARE(form->LUCombo1->currentText(), QStringLiteral("copied text"));
+        ui.LUCombo1->lineEdit()->setFocus();
+        QCOMPARE(ui.LUCombo1->currentText(), QStringLiteral("copied text"));
         QApplication::clipboard()->setText(QStringLiteral("before"));
-        QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(ui.LUCombo1->lineEdit(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(resultRows(*form), 0);
-        QCOMPARE(form->AdvStringGrid1->model()->rowCount(), 1);
+        QCOMPARE(ui.AdvStringGrid1->model()->rowCount(), 1);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
-        QVERIFY(!resultsCommandsEnabled(*form));
+        QVERIFY(!resultsCommandsEnabled(ui));
         QVERIFY(form->isVisible());
     }
 
     void stopEnablesTheResultsCommandsAtOnceAndEndsTheRun() {
-        demo::DemoSite site;
+        DemoWindow demo;
+        demo::DemoSite& site = demo.site;
         site.setSlowMillis(600);
-        demo::DemoServer server(site);
-        Installation installation;
-        installation.buildDemoTable(server.baseUrl());
-        const auto form = showMainWindow();
-        addResultRow(*form);
-        form->ListBox1->selectAll();
-        form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
-        form->LUCombo2->setEditText(QStringLiteral("nowhere.invalid"));
-        form->AdvSpinEdit1->setText(QStringLiteral("9999"));
+        const auto& form = demo.form;
+        const MainWindowControls& ui = *demo.ui;
+        QVERIFY(addResultRow(*form));
+        demo.fillInputs(QStringLiteral("nowhere.invalid"), QStringLiteral("9999"));
         site.scheduleFailures("aurora", {demo::FailureKind::Slow});
         bool enabledDuringRun = false;
         bool stopWasEnabled = false;
         bool busyStateRight = false;
         QTimer::singleShot(200, [&] {
-            const QList<QWidget*> inputs = {
-                form->JvXPButton1, form->JvXPButton3,  form->JvXPButton5,
-                form->ComboBox1,   form->ListBox1,     form->LUCombo1,
-                form->LUCombo2,    form->AdvSpinEdit1, form->JvXPCheckbox1};
+            const QList<QWidget*> inputs = {ui.JvXPButton1, ui.JvXPButton3,  ui.JvXPButton5,
+                                            ui.ComboBox1,   ui.ListBox1,     ui.LUCombo1,
+                                            ui.LUCombo2,    ui.AdvSpinEdit1, ui.JvXPCheckbox1};
             busyStateRight =
                 std::none_of(inputs.begin(), inputs.end(),
                              [](const QWidget* widget) { return widget->isEnabled(); }) &&
-                !form->Open2->isEnabled() && form->JvXPButton4->isEnabled() &&
-                form->JvXPButton6->isEnabled() && form->Help4->isEnabled() &&
-                form->About2->isEnabled() && form->Exit2->isEnabled() && form->Delete2->isEnabled();
-            stopWasEnabled = form->JvXPButton2->isEnabled();
-            QVERIFY(!resultsCommandsEnabled(*form));
-            QTest::mouseClick(form->JvXPButton2, Qt::LeftButton);
-            enabledDuringRun = resultsCommandsEnabled(*form) && form->busy();
+                !ui.Open2->isEnabled() && ui.JvXPButton4->isEnabled() &&
+                ui.JvXPButton6->isEnabled() && ui.Help4->isEnabled() && ui.About2->isEnabled() &&
+                ui.Exit2->isEnabled() && ui.Delete2->isEnabled();
+            stopWasEnabled = ui.JvXPButton2->isEnabled();
+            QVERIFY(!resultsCommandsEnabled(ui));
+            QTest::mouseClick(ui.JvXPButton2, Qt::LeftButton);
+            enabledDuringRun = resultsCommandsEnabled(ui) && ui.JvXPButton2->isEnabled();
         });
         QElapsedTimer clock;
         clock.start();
-        form->JvXPButton1Click();
+        QTest::mouseClick(ui.JvXPButton1, Qt::LeftButton);
         QVERIFY(busyStateRight);
         QVERIFY(stopWasEnabled);
         QVERIFY(enabledDuringRun);
-        QVERIFY(form->LUCombo1->isEnabled() && form->Open2->isEnabled());
+        QVERIFY(ui.LUCombo1->isEnabled() && ui.Open2->isEnabled());
         QVERIFY(clock.elapsed() < 5000);
-        QVERIFY(!form->busy());
-        QVERIFY(!form->JvXPButton2->isEnabled());
-        QVERIFY(form->JvXPButton1->isEnabled());
+        QVERIFY(!ui.JvXPButton2->isEnabled());
+        QVERIFY(!ui.JvXPButton2->isEnabled());
+        QVERIFY(ui.JvXPButton1->isEnabled());
         QCOMPARE(site.pageRequests("borealis") + site.pageRequests("cirrus"), 0);
     }
 
@@ -655,25 +881,27 @@ private slots:
         Installation installation(HiveOptions{.readTimeoutMs = 60000});
         installation.buildDemoTable(trickle.url(""));
         const auto form = showMainWindow();
-        form->LUCombo1->setEditText(QStringLiteral("blue widgets"));
-        form->LUCombo2->setEditText(QStringLiteral("example.com"));
+        const MainWindowControls ui(*form);
+        ui.LUCombo1->setEditText(QStringLiteral("blue widgets"));
+        ui.LUCombo2->setEditText(QStringLiteral("example.com"));
         bool screenshot = false;
         bool closedWhilePolling = false;
         QElapsedTimer sinceClose;
         // The program's own loop runs: Go starts in it, and the close comes while the run waits.
-        QTimer::singleShot(0, form.get(), [&] { form->JvXPButton1Click(); });
+        QTimer::singleShot(0, form.get(),
+                           [&] { QTest::mouseClick(ui.JvXPButton1, Qt::LeftButton); });
         QTimer::singleShot(700, [&] {
             // The Close button is off during a run; Exit, Esc and the close box are not.
-            closedWhilePolling = form->polling() && form->JvXPButton2->isEnabled() &&
-                                 !form->JvXPButton5->isEnabled() && form->Exit2->isEnabled();
+            closedWhilePolling = ui.JvXPButton2->isEnabled() && !ui.JvXPButton5->isEnabled() &&
+                                 ui.Exit2->isEnabled();
             if (how == QLatin1String("close box"))
                 screenshot =
                     !saveScreenshot(form.get(), QStringLiteral("main-window-during-run")).isEmpty();
             sinceClose.start();
             if (how == QLatin1String("Esc"))
-                QTest::keyClick(form->LUCombo1->lineEdit(), Qt::Key_Escape);
+                QTest::keyClick(ui.LUCombo1->lineEdit(), Qt::Key_Escape);
             else if (how == QLatin1String("Exit"))
-                form->Exit2->trigger();
+                QVERIFY(triggerAction(*form, "Exit2"));
             else
                 form->close();
         });
@@ -689,7 +917,7 @@ private slots:
         QVERIFY(form->closing());
         QVERIFY(!form->isVisible());
         QVERIFY(!form->SE3Table.active());
-        QVERIFY(!form->polling());
+        QVERIFY(!ui.JvXPButton2->isEnabled());
         QCOMPARE(trickle.requests().size(), 1u);
     }
 
@@ -699,23 +927,25 @@ private slots:
                    std::string("window test password"));
         MessageBox::setNextAnswer(QMessageBox::Ok);
         const auto form = showMainWindow();
+        const MainWindowControls ui(*form);
         const auto shown = MessageBox::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].icon, QMessageBox::Critical);
         QVERIFY(!shown[0].text.isEmpty());
-        QCOMPARE(form->ListBox1->count(), 0);
-        QVERIFY(!form->JvXPButton1->isEnabled());
+        QCOMPARE(ui.ListBox1->count(), 0);
+        QVERIFY(!ui.JvXPButton1->isEnabled());
     }
 
     void emptyTableShowsOnlyAllAndLeavesGoOff() {
         Installation installation;
         installation.writeEngines({});
         const auto form = showMainWindow();
-        QCOMPARE(comboEntries(form->ComboBox1), QStringList({"All"}));
-        QCOMPARE(form->ListBox1->count(), 0);
-        form->LUCombo1->setEditText(QStringLiteral("term"));
-        form->LUCombo2->setEditText(QStringLiteral("url"));
-        QVERIFY(!form->JvXPButton1->isEnabled());
+        const MainWindowControls ui(*form);
+        QCOMPARE(comboEntries(ui.ComboBox1), QStringList({"All"}));
+        QCOMPARE(ui.ListBox1->count(), 0);
+        ui.LUCombo1->setEditText(QStringLiteral("term"));
+        ui.LUCombo2->setEditText(QStringLiteral("url"));
+        QVERIFY(!ui.JvXPButton1->isEnabled());
     }
 
     void closingWritesTheResultsFolderBackAndAFailingWriteStillCloses() {
@@ -723,6 +953,7 @@ private slots:
         installation.writeEngines(smallEngines);
         {
             const auto form = showMainWindow();
+            const MainWindowControls ui(*form);
             form->fileLocations().TDExportFolder = "/somewhere/else";
             form->close();
             QVERIFY(!form->isVisible());
@@ -733,6 +964,8 @@ private slots:
         registry.CloseKey();
 
         const auto form = showMainWindow();
+
+        const MainWindowControls ui(*form);
         // The key has gone since the start, so the value cannot be stored.
         writeFile(installation.hivePath(), "REGEDIT4\n\n[Software\\Veltrami\\Network]\n");
         MessageBox::setNextAnswer(QMessageBox::Ok);

@@ -47,10 +47,10 @@ std::vector<ResultsModel::Row> rowsOf(const ResultsModel& results) {
     return rows;
 }
 
-std::vector<int> widthsOf(const TTidemarkForm& form, int columns) {
+std::vector<int> widthsOf(const MainWindowControls& ui, int columns) {
     std::vector<int> widths;
     for (int column = 0; column < columns; ++column)
-        widths.push_back(form.AdvStringGrid1->columnWidth(column));
+        widths.push_back(ui.AdvStringGrid1->columnWidth(column));
     return widths;
 }
 
@@ -79,51 +79,51 @@ private slots:
         Installation installation;
         installation.writeEngines(engines);
         const auto form = showWindow(installation);
-        ResultsModel& results = form->results();
-        results.beginUpdate();
-        for (int row = 1; row <= 3; ++row) {
-            if (row > 1)
-                results.addRow();
-            const std::string n = std::to_string(row);
-            results.setCell(0, row, "12/12/2026");
-            results.setCell(1, row, n);
-            results.setCell(2, row, "1");
-            results.setCell(3, row,
-                            "<a href=\"http://site.example/" + n + "\">site, " + n + "</a>");
-            results.setCell(4, row, "\"blue widgets\"");
-            results.setCell(5, row, "Alpha");
-        }
-        results.endUpdate();
-        form->UpdateResultsMenus();
-        form->AdvStringGrid1->setColumnWidth(0, 91);
-        form->AdvStringGrid1->setColumnWidth(3, 150);
+        const MainWindowControls ui(*form);
+        QVERIFY(addResults(*form, [](ResultsModel& results) {
+            for (int row = 1; row <= 3; ++row) {
+                if (row > 1)
+                    results.addRow();
+                const std::string n = std::to_string(row);
+                results.setCell(0, row, "12/12/2026");
+                results.setCell(1, row, n);
+                results.setCell(2, row, "1");
+                results.setCell(3, row,
+                                "<a href=\"http://site.example/" + n + "\">site, " + n + "</a>");
+                results.setCell(4, row, "\"blue widgets\"");
+                results.setCell(5, row, "Alpha");
+            }
+        }));
+        const ResultsModel& results = form->results();
+        ui.AdvStringGrid1->setColumnWidth(0, 91);
+        ui.AdvStringGrid1->setColumnWidth(3, 150);
         const auto savedRows = rowsOf(results);
-        const auto savedWidths = widthsOf(*form, 5);
+        const auto savedWidths = widthsOf(ui, 5);
 
         const std::string saved = (installation.root() / "kept").string();
         FileDialog::setNextFileName(QString::fromStdString(saved));
-        form->Save2->trigger();
+        QVERIFY(triggerAction(*form, "Save2"));
         QCOMPARE(FileDialog::takeShown().value(0).title,
                  QStringLiteral("Save contents of Tidemark"));
         QVERIFY(readFile(saved + ".td").starts_with("6,4\r\ncw 0,91\r\n"));
         QCOMPARE(form->fileLocations().TDExportFolder, installation.root().string());
 
-        form->ClearResults2->trigger();
-        form->AdvStringGrid1->setColumnWidth(0, 30);
-        form->AdvStringGrid1->setColumnWidth(3, 30);
-        QVERIFY(!form->Save2->isEnabled());
+        QVERIFY(triggerAction(*form, "ClearResults2"));
+        ui.AdvStringGrid1->setColumnWidth(0, 30);
+        ui.AdvStringGrid1->setColumnWidth(3, 30);
+        QVERIFY(!ui.Save2->isEnabled());
         form->fileLocations().TDExportFolder = "/";
         FileDialog::setNextFileName(QString::fromStdString(saved + ".td"));
-        form->Open2->trigger();
+        QVERIFY(triggerAction(*form, "Open2"));
         const auto shown = FileDialog::takeShown();
         QCOMPARE(shown.value(0).title, QStringLiteral("Open a Tidemark file"));
         QCOMPARE(shown.value(0).folder, QStringLiteral("/"));
         QVERIFY(rowsOf(form->results()) == savedRows);
-        QCOMPARE(widthsOf(*form, 5), savedWidths);
-        QCOMPARE(form->AdvStringGrid1->model()->rowCount(), 3);
-        QCOMPARE(form->AdvStringGrid1->model()->headerData(3, Qt::Horizontal).toString(),
+        QCOMPARE(widthsOf(ui, 5), savedWidths);
+        QCOMPARE(ui.AdvStringGrid1->model()->rowCount(), 3);
+        QCOMPARE(ui.AdvStringGrid1->model()->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("URL"));
-        QVERIFY(form->Save2->isEnabled()); // the results menus follow the opened rows
+        QVERIFY(ui.Save2->isEnabled()); // the results menus follow the opened rows
         QVERIFY(!saveScreenshot(form.get(), QStringLiteral("results-file-opened")).isEmpty());
         QCOMPARE(form->fileLocations().TDExportFolder, installation.root().string());
     }
@@ -135,16 +135,17 @@ private slots:
         {
             // First start without FORM.INI: design size, centred, no histories, 64-pixel columns.
             const auto form = showWindow(installation);
+            const MainWindowControls ui(*form);
             QCOMPARE(form->size(), QSize(694, 514));
             QVERIFY((form->geometry().center() - screen.center()).manhattanLength() <= 2);
-            QCOMPARE(form->LUCombo1->count(), 0);
-            QCOMPARE(form->LUCombo2->count(), 0);
-            QCOMPARE(widthsOf(*form, 5), std::vector<int>(5, 64));
+            QCOMPARE(ui.LUCombo1->count(), 0);
+            QCOMPARE(ui.LUCombo2->count(), 0);
+            QCOMPARE(widthsOf(ui, 5), std::vector<int>(5, 64));
 
             for (const char* term : {"plain", "  padded  ", "\"blue widgets\""})
-                form->LUCombo1->addToHistory(QString::fromUtf8(term));
-            form->LUCombo2->addToHistory(QStringLiteral("site.example"));
-            form->AdvStringGrid1->setColumnWidth(1, 77);
+                ui.LUCombo1->addToHistory(QString::fromUtf8(term));
+            ui.LUCombo2->addToHistory(QStringLiteral("site.example"));
+            ui.AdvStringGrid1->setColumnWidth(1, 77);
             form->resize(700, 560);
             form->showMaximized();
             QTRY_VERIFY(form->isMaximized());
@@ -161,10 +162,11 @@ private slots:
         QVERIFY(written.find("Maximized=1\r\n") != std::string::npos);
         {
             const auto form = showWindow(installation);
-            QCOMPARE(form->LUCombo1->history(),
+            const MainWindowControls ui(*form);
+            QCOMPARE(ui.LUCombo1->history(),
                      QStringList({"\"blue widgets\"", "  padded  ", "plain"}));
-            QCOMPARE(form->LUCombo2->history(), QStringList({"site.example"}));
-            QCOMPARE(form->AdvStringGrid1->columnWidth(1), 77);
+            QCOMPARE(ui.LUCombo2->history(), QStringList({"site.example"}));
+            QCOMPARE(ui.AdvStringGrid1->columnWidth(1), 77);
             QTRY_VERIFY(form->isMaximized());
             form->showNormal();
             QTRY_COMPARE(form->size(), QSize(700, 560));
@@ -185,15 +187,17 @@ private slots:
             newest << QStringLiteral("term %1").arg(n);
         {
             const auto form = showWindow(installation);
-            QCOMPARE(form->LUCombo1->count(), 20);
-            QCOMPARE(form->AdvStringGrid1->columnWidth(3), 80);
-            QCOMPARE(form->AdvStringGrid1->columnWidth(4), 64);
+            const MainWindowControls ui(*form);
+            QCOMPARE(ui.LUCombo1->count(), 20);
+            QCOMPARE(ui.AdvStringGrid1->columnWidth(3), 80);
+            QCOMPARE(ui.AdvStringGrid1->columnWidth(4), 64);
             QCOMPARE(form->size(), QSize(694, 514)); // no width: the design size
             form->close();
         }
         QVERIFY(formIni(installation).find("Item16") == std::string::npos);
         const auto form = showWindow(installation);
-        QCOMPARE(form->LUCombo1->history(), newest);
+        const MainWindowControls ui(*form);
+        QCOMPARE(ui.LUCombo1->history(), newest);
         form->close();
     }
 
@@ -201,9 +205,10 @@ private slots:
         Installation installation;
         installation.writeEngines(engines);
         const auto form = showWindow(installation);
+        const MainWindowControls ui(*form);
         const std::string before = "[FennickST]\r\nItem1=kept\r\n";
         writeFile(installation.root() / "FORM.INI", before);
-        form->LUCombo1->addToHistory(QStringLiteral("new term"));
+        ui.LUCombo1->addToHistory(QStringLiteral("new term"));
         ::chmod(installation.root().c_str(), 0555);
         MessageBox::setNextAnswer(QMessageBox::Ok);
         MessageBox::setNextAnswer(QMessageBox::Ok);

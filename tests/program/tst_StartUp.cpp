@@ -386,7 +386,9 @@ private:
         QCOMPARE(valueOf("ExeFolder"), std::string());
         first.setProcessEnvironment(environment);
         first.setWorkingDirectory(QString::fromStdString(installation.root().string()));
-        first.start(programPath(), {});
+        // Arguments are ignored, Qt's own options too: none of these may change the start.
+        first.start(programPath(), {QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
+                                    QStringLiteral("-reverse")});
         QVERIFY(first.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(valueOf("ExeFolder") != "", 10000);
     }

@@ -3,6 +3,7 @@
 #include "tests/support/TestPaths.h"
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,8 +56,11 @@ PyFtpServer::PyFtpServer(const std::filesystem::path& root, const std::string& u
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    // pyftpdlib looks up its own current folder on every CWD and drops the session when that
+    // fails: the server must not stand in the test's current folder, which a test may remove.
+    const std::string rootText = std::filesystem::absolute(root).string();
+    posix_spawn_file_actions_addchdir_np(&actions, rootText.c_str());
     const std::string script = (sourceDir() / "tests/support/pyftpd_server.py").string();
-    const std::string rootText = root.string();
     std::vector<char*> argv{
         const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
         const_cast<char*>(rootText.c_str()),   const_cast<char*>(user.c_str()),

@@ -8,7 +8,8 @@
 namespace tidemark::test {
 
 // A real FTP server, pyftpdlib, run by the system's /usr/bin/python3 on 127.0.0.1 at a free port
-// with one account ("update"/"secret" unless given) on `root`. The server stops with the object.
+// with one account ("update"/"secret" unless given) on `root`, and standing in `root` whatever
+// folder the test process is in. The server stops with the object.
 class PyFtpServer final {
 public:
     explicit PyFtpServer(const std::filesystem::path& root, const std::string& user = "update",

@@ -40,9 +40,18 @@ group_modes() {
 group_modes "$root"
 grep -qx 'Exec=tidemark' "$root/usr/share/applications/tidemark.desktop" ||
   fail "the desktop entry does not start tidemark"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root/usr/share/applications/tidemark.desktop"
-fi
+entry=$root/usr/share/applications/tidemark.desktop
+grep -qx 'Icon=tidemark' "$entry" || fail "the desktop entry names no icon"
+[ -s "$root/usr/share/icons/hicolor/48x48/apps/tidemark.png" ] || fail "the icon is not installed"
+# One main category, so the menu lists the program once; the validator's hints count as faults.
+main='AudioVideo Audio Video Development Education Game Graphics Network Office Science Settings System Utility'
+count=0
+for category in $(sed -n 's/^Categories=//p' "$entry" | tr ';' ' '); do
+  for known in $main; do [ "$category" = "$known" ] && count=$((count + 1)); done
+done
+[ "$count" -eq 1 ] || fail "the desktop entry names $count main categories"
+report=$(desktop-file-validate "$entry") || fail "desktop-file-validate: $report"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
 
 # A value the program stored survives a second install.
 printf 'REGEDIT4\n\n[Software\\Veltrami\\File Locations]\n"TDExportFolder"="/home/u/Docs"\n' |

@@ -1,6 +1,7 @@
 #include "platform/Exceptions.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
+#include "platform/tables/Sqlite.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableFiles.h"
 #include "tests/support/SpecialFiles.h"
@@ -62,6 +63,26 @@ void flipByte(const std::filesystem::path& path, std::size_t offsetFromEnd) {
     test::writeFile(path, bytes);
 }
 
+// Makes the page that holds a plain file's records no b-tree page. Opening reads the table's
+// description and never that page, so only a walk over the file's pages finds it.
+void breakRecordsPage(const std::filesystem::path& path) {
+    long long page = 0;
+    long long pageSize = 0;
+    {
+        auto db = sqlite::Connection::openFile(path, true);
+        auto root = db.prepare("SELECT rootpage FROM sqlite_master WHERE name = 'records'");
+        ASSERT_TRUE(root.step());
+        page = root.columnInteger(0);
+        auto size = db.prepare("PRAGMA page_size");
+        ASSERT_TRUE(size.step());
+        pageSize = size.columnInteger(0);
+    }
+    ASSERT_GT(page, 1);
+    std::string bytes = test::readFile(path);
+    bytes[static_cast<std::size_t>((page - 1) * pageSize)] = 0x01;
+    test::writeFile(path, bytes);
+}
+
 // An undamaged table of the case's kind, and a session that holds its password.
 class TableOpenFailure : public ::testing::TestWithParam<DamageCase> {
 protected:
@@ -108,6 +129,8 @@ const DamageCase damageCases[] = {
     {"PlainIdxGarbage", false,
      [](auto& d) { test::writeFile(d / "SE3.IDX", std::string(8192, 'x')); },
      [](auto& d) { return cannotOpen("the file '" + (d / "SE3.IDX").string() + "' is damaged"); }},
+    {"PlainDatRecordsPageBroken", false, [](auto& d) { breakRecordsPage(d / "SE3.DAT"); },
+     [](auto& d) { return cannotOpen("the file '" + (d / "SE3.DAT").string() + "' is damaged"); }},
     {"EncipheredDatTruncated", true, [](auto& d) { truncateFile(d / "SE3.DAT", 3000); },
      [](auto& d) { return cannotOpen("the file '" + (d / "SE3.DAT").string() + "' is damaged"); }},
     {"EncipheredIdxHeaderOnly", true, [](auto& d) { truncateFile(d / "SE3.IDX", 40); },

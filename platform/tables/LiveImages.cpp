@@ -1,15 +1,15 @@
-#include "platform/tables/CheckedImages.h"
+#include "platform/tables/LiveImages.h"
 
 #include "platform/tables/Sqlite.h"
 
 namespace tidemark::db {
 
-void CheckedImages::offer(const std::string& seals, const std::shared_ptr<LiveImage>& image) {
+void LiveImages::offer(const std::string& seals, const std::shared_ptr<LiveImage>& image) {
     std::erase_if(offered_, [](const auto& entry) { return entry.second.expired(); });
     offered_[seals] = image;
 }
 
-std::shared_ptr<LiveImage> CheckedImages::unchangedImage(const std::string& seals) const {
+std::shared_ptr<LiveImage> LiveImages::unchangedImage(const std::string& seals) const {
     const auto found = offered_.find(seals);
     if (found == offered_.end())
         return nullptr;

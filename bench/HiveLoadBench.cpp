@@ -1,6 +1,10 @@
 // Loading a machine hive of 10,000 and of 100,000 keys, each beside splitting the same file into
 // lines (the least any reader does) in the same rounds. The cost per key must stay the same: the
 // program fails when a key costs more than 1.5 times as much at 100,000 keys as at 10,000.
+//
+// Every load starts with the allocator's free memory handed back to the system, as in a program
+// that loads its hive once at start: otherwise the repeated small loads reuse warm pages that the
+// single large load, whose blocks glibc maps and unmaps, has to fault in anew.
 #include "bench/PairedRatio.h"
 #include "platform/registry/Regedit4Format.h"
 
@@ -8,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include <malloc.h>
 
 namespace {
 
@@ -24,6 +30,7 @@ std::string hiveText(int keys) {
 }
 
 void load(const std::string& text, std::size_t keys) {
+    malloc_trim(0);
     const tidemark::RegistryHive hive = tidemark::parseRegedit4(text, "bench.reg");
     if (hive.keys().size() < keys)
         throw std::runtime_error("keys are missing");

@@ -39,11 +39,11 @@ StagedFile::StagedFile(const std::filesystem::path& target)
 StagedFile::StagedFile(const std::filesystem::path& target, const std::string& extension)
     : shown_(target), target_(checkedWriteTarget(target)), limitHitsBefore_(fileSizeLimitHits()) {
     // A replaced file keeps its mode, a new one gets the usual.
-    struct stat existing {};
-    if (::stat(target_.c_str(), &existing) == 0)
-        mode_ = existing.st_mode & 07777;
     const std::filesystem::path folder =
         target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
+    struct stat existing {};
+    mode_ =
+        ::stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode(folder);
     removeStaleTemporaries(folder, atomicWriteStemEnd);
     try {
         staging_.emplace(folder, atomicWritePrefix(target_));

@@ -145,13 +145,21 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
         failWrite(path, EAtomicWriteError::Step::create, errno);
     // A replaced file keeps its mode, a new one gets the usual one.
     struct stat existing {};
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                               : newFileMode(target.parent_path());
     if (::fchmod(content.fd(), mode) != 0 || !writeAll(content.fd(), bytes) ||
         ::fsync(content.fd()) != 0)
         failWrite(path, EAtomicWriteError::Step::write, errno);
     if (!content.replace(target))
         failWrite(path, EAtomicWriteError::Step::replace, errno);
     syncFolder(target.parent_path());
+}
+
+mode_t newFileMode(const std::filesystem::path& folder) {
+    struct stat info {};
+    const bool shared = ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0 &&
+                        (info.st_mode & S_ISGID) != 0 && (info.st_mode & S_IWGRP) != 0;
+    return shared ? 0664 : 0644;
 }
 
 void syncFolder(const std::filesystem::path& folder) {

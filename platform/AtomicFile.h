@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace tidemark {
 
 // Replaces `path` by `bytes` so that a crash or a full disk leaves either the old file or the new
@@ -21,6 +23,11 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 // may not be written by this user: its mode forbids it (even to root, for whom a file without a
 // write bit is still meant to be read-only) or the system refuses.
 std::filesystem::path checkedWriteTarget(const std::filesystem::path& path);
+
+// The mode of a file that a write newly creates in `folder`: 0644, or 0664 in a folder shared by a
+// group (group-writable with the set-group-ID bit, as the installed machine folders are), so that
+// the other members may replace it later as the first one did.
+mode_t newFileMode(const std::filesystem::path& folder);
 
 // How the temporary files and staging folders of writes of `path` begin, beside it.
 std::string atomicWritePrefix(const std::filesystem::path& path);

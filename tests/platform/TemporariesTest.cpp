@@ -180,6 +180,30 @@ TEST_P(SavedFiles, RefuseAReadOnlyFileNamingIt) {
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"FORM.INI"});
 }
 
+// In the machine folders a group shares (set-group-ID, group-writable), a file the first user
+// creates must stay writable by the other members, or their next save is refused as read-only.
+TEST_P(SavedFiles, CreateFilesAGroupsSharedFolderLetsItsMembersWrite) {
+    struct Case {
+        mode_t folder;
+        mode_t file;
+    };
+    for (const Case& c :
+         {Case{0755, 0644}, Case{0775, 0644}, Case{02755, 0644}, Case{02775, 0664}}) {
+        SCOPED_TRACE(c.folder);
+        fs::remove(target);
+        ASSERT_EQ(::chmod(folder.path().c_str(), c.folder), 0);
+        write(target);
+        struct stat made {};
+        ASSERT_EQ(::stat(target.c_str(), &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, c.file);
+    }
+    ::chmod(target.c_str(), 0600);
+    write(target);
+    struct stat kept {};
+    ASSERT_EQ(::stat(target.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 07777, 0600u) << "a replaced file keeps its own mode";
+}
+
 INSTANTIATE_TEST_SUITE_P(Writes, SavedFiles,
                          ::testing::Values(Write{"AtomicFile",
                                                  [](const fs::path& file) {

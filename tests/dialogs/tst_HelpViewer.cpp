@@ -6,7 +6,7 @@
 #include "dialogs/MessageBox.h"
 #include "platform/Exceptions.h"
 #include "tests/support/ErrorMessage.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <QTextBrowser>
@@ -90,10 +90,10 @@ private slots:
     }
 
     void aFifoFolderDeviceOrHugeFileIsRefusedAtOnce() {
-        for (const auto& special : specialFileCases()) {
+        for (const auto& special : hostileFileCases()) {
             TempDir folder;
             const auto path = folder / "T.HLP";
-            makeSpecialFile(path, special.kind);
+            makeHostileFile(path, special.kind);
             std::string message;
             QVERIFY2(
                 finishesWithoutHanging(

@@ -16,8 +16,8 @@
 #include "tests/exportwizard/ExportTestSupport.h"
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/ShellCommand.h"
-#include "tests/support/SpecialFiles.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
@@ -461,10 +461,10 @@ private slots:
     }
 
     void aSpecificationThatIsNoRegularFileIsRefusedAtOnce() {
-        for (const auto& special : test::specialFileCases()) {
+        for (const auto& special : test::hostileFileCases()) {
             test::TempDir dir;
             const auto path = dir / "odd.json";
-            test::makeSpecialFile(path, special.kind);
+            test::makeHostileFile(path, special.kind);
             std::string message;
             QVERIFY2(test::finishesWithoutHanging(
                          [&] {

@@ -1,7 +1,7 @@
 #include "platform/FormIni.h"
 
+#include "tests/support/HostileFiles.h"
 #include "tests/support/PythonScript.h"
-#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <string>
@@ -51,20 +51,20 @@ void expectDesignState(const FormIni& ini) {
     EXPECT_EQ(ini.readColumnWidths(FormIni::columnWidthSection), std::vector<int>(6, 64));
 }
 
-class FormIniUnreadable : public testing::TestWithParam<tidemark::test::SpecialFileCase> {};
+class FormIniUnreadable : public testing::TestWithParam<tidemark::test::HostileFileCase> {};
 
 // Such a file reads as a missing one, at once: start-up neither waits on a FIFO nor ends on a
 // folder nor fills the memory from a device.
 TEST_P(FormIniUnreadable, GivesTheDesignStateAtOnce) {
     TempDir folder;
-    tidemark::test::makeSpecialFile(folder / "FORM.INI", GetParam().kind);
+    tidemark::test::makeHostileFile(folder / "FORM.INI", GetParam().kind);
     EXPECT_TRUE(tidemark::test::finishesWithoutHanging(
         [&] { expectDesignState(FormIni(folderOf(folder))); }, folder / "FORM.INI"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FormIniUnreadable,
-                         testing::ValuesIn(tidemark::test::specialFileCases()),
-                         tidemark::test::SpecialFileCaseName{});
+                         testing::ValuesIn(tidemark::test::hostileFileCases()),
+                         tidemark::test::HostileFileCaseName{});
 
 TEST(FormIni, AFileFarLargerThanSettingsReadsAsMissingWithoutBeingRead) {
     TempDir folder;

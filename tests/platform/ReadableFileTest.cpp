@@ -1,7 +1,7 @@
 #include "platform/ReadableFile.h"
 
 #include "tests/support/ErrorMessage.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <string>
@@ -15,12 +15,12 @@ using tidemark::test::writeFile;
 
 namespace {
 
-class ReadableFileRefuses : public testing::TestWithParam<tidemark::test::SpecialFileCase> {};
+class ReadableFileRefuses : public testing::TestWithParam<tidemark::test::HostileFileCase> {};
 
 TEST_P(ReadableFileRefuses, WhatIsNoRegularFileAtOnceNamingIt) {
     TempDir folder;
     const auto path = folder / "settings.ini";
-    tidemark::test::makeSpecialFile(path, GetParam().kind);
+    tidemark::test::makeHostileFile(path, GetParam().kind);
     std::string message;
     EXPECT_TRUE(tidemark::test::finishesWithoutHanging(
         [&] { message = messageOf([&] { readWholeFile(path, 1024); }); }, path));
@@ -28,8 +28,8 @@ TEST_P(ReadableFileRefuses, WhatIsNoRegularFileAtOnceNamingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReadableFileRefuses,
-                         testing::ValuesIn(tidemark::test::specialFileCases()),
-                         tidemark::test::SpecialFileCaseName{});
+                         testing::ValuesIn(tidemark::test::hostileFileCases()),
+                         tidemark::test::HostileFileCaseName{});
 
 TEST(ReadableFile, ReadsARegularFileWholeAndThroughALink) {
     TempDir folder;
@@ -79,7 +79,7 @@ TEST(ReadableFile, TellsAMissingFileFromOneThatCannotBeRead) {
         EXPECT_EQ(error.message(),
                   "Cannot read \"" + missing.string() + "\": No such file or directory.");
     }
-    tidemark::test::makeSpecialFile(folder / "fifo", tidemark::test::SpecialFile::fifo);
+    tidemark::test::makeHostileFile(folder / "fifo", tidemark::test::HostileFile::fifo);
     try {
         readWholeFile(folder / "fifo", 10);
         FAIL() << "no error";

@@ -9,7 +9,7 @@
 #include "program/StartUp.h"
 #include "program/TidemarkApplication.h"
 #include "tests/mainwindow/MainWindowFixtures.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/HostileFiles.h"
 
 #include <csignal>
 #include <string>
@@ -182,9 +182,9 @@ private slots:
 
     void aUserDirsFileThatIsNoRegularFileGivesNoFolderAtOnce() {
         const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
-        for (const auto& special : tidemark::test::specialFileCases()) {
+        for (const auto& special : tidemark::test::hostileFileCases()) {
             TempDir config;
-            tidemark::test::makeSpecialFile(config / "user-dirs.dirs", special.kind);
+            tidemark::test::makeHostileFile(config / "user-dirs.dirs", special.kind);
             setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
             std::string found = "(not read)";
             const bool finished = tidemark::test::finishesWithoutHanging(

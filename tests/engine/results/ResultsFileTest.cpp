@@ -1,8 +1,8 @@
 #include "engine/results/ResultsFile.h"
 
 #include "tests/support/ErrorMessage.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/PythonScript.h"
-#include "tests/support/SpecialFiles.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WriteProtection.h"
@@ -295,12 +295,12 @@ TEST(ResultsFile, FilesThatCannotBeOpenedLeaveTheGrid) {
     EXPECT_EQ(widths, startWidths);
 }
 
-class ResultsFileSpecial : public testing::TestWithParam<tidemark::test::SpecialFileCase> {};
+class ResultsFileSpecial : public testing::TestWithParam<tidemark::test::HostileFileCase> {};
 
 TEST_P(ResultsFileSpecial, CannotBeOpenedAndIsToldAtOnce) {
     TempDir folder;
     const std::string path = (folder / "strange.td").string();
-    tidemark::test::makeSpecialFile(path, GetParam().kind);
+    tidemark::test::makeHostileFile(path, GetParam().kind);
     ResultsModel model = modelOf(threeRows);
     ColumnWidths widths = startWidths;
     std::string message;
@@ -312,8 +312,8 @@ TEST_P(ResultsFileSpecial, CannotBeOpenedAndIsToldAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ResultsFileSpecial,
-                         testing::ValuesIn(tidemark::test::specialFileCases()),
-                         tidemark::test::SpecialFileCaseName{});
+                         testing::ValuesIn(tidemark::test::hostileFileCases()),
+                         tidemark::test::HostileFileCaseName{});
 
 // The file is read as it is parsed, never held whole: a size line that gives no grid ends the
 // read before the rest of a 1 GiB file costs any memory.

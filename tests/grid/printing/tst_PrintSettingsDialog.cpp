@@ -5,7 +5,7 @@
 #include "platform/Exceptions.h"
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/GuiTestSupport.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <QDir>
@@ -240,10 +240,10 @@ private slots:
     }
 
     void aFifoFolderOrDeviceIsRefusedAtOnce() {
-        for (const auto& special : tidemark::test::specialFileCases()) {
+        for (const auto& special : tidemark::test::hostileFileCases()) {
             QTemporaryDir folder;
             const QString path = folder.filePath(QStringLiteral("print.ini"));
-            tidemark::test::makeSpecialFile(path.toStdString(), special.kind);
+            tidemark::test::makeHostileFile(path.toStdString(), special.kind);
             QString loadMessage;
             QString saveMessage;
             QVERIFY2(tidemark::test::finishesWithoutHanging(

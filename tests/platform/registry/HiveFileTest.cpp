@@ -6,8 +6,8 @@
 #include "platform/registry/Registry.h"
 #include "tests/platform/registry/HiveTestSupport.h"
 #include "tests/support/ErrorMessage.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/KilledChild.h"
-#include "tests/support/SpecialFiles.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
 
@@ -158,14 +158,14 @@ TEST_F(HiveFileTest, LoadTellsAMissingHiveFromADamagedOne) {
 }
 
 TEST_F(HiveFileTest, AFifoOrDeviceReadsAsNoHiveAtOnce) {
-    for (const auto& special : test::specialFileCases()) {
-        const auto path = folder / (special.name + ".reg");
-        test::makeSpecialFile(path, special.kind);
+    for (const auto& hostile : test::hostileFileCases()) {
+        const auto path = folder / (hostile.name + ".reg");
+        test::makeHostileFile(path, hostile.kind);
         bool found = true;
         EXPECT_TRUE(
             test::finishesWithoutHanging([&] { found = hivefile::load(path).has_value(); }, path))
-            << special.name;
-        EXPECT_FALSE(found) << special.name;
+            << hostile.name;
+        EXPECT_FALSE(found) << hostile.name;
     }
 }
 

@@ -4,7 +4,7 @@
 #include "platform/tables/Sqlite.h"
 #include "platform/tables/Table.h"
 #include "platform/tables/TableFiles.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 

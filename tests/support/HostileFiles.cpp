@@ -1,4 +1,4 @@
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/HostileFiles.h"
 
 #include <chrono>
 #include <exception>
@@ -29,24 +29,24 @@ long long statusBytes(const std::string& field) {
 
 } // namespace
 
-const std::vector<SpecialFileCase>& specialFileCases() {
-    static const std::vector<SpecialFileCase> cases{{"Fifo", SpecialFile::fifo},
-                                                    {"Folder", SpecialFile::folder},
-                                                    {"LinkToDevZero", SpecialFile::endlessDevice}};
+const std::vector<HostileFileCase>& hostileFileCases() {
+    static const std::vector<HostileFileCase> cases{{"Fifo", HostileFile::fifo},
+                                                    {"Folder", HostileFile::folder},
+                                                    {"LinkToDevZero", HostileFile::endlessDevice}};
     return cases;
 }
 
-void makeSpecialFile(const std::filesystem::path& path, SpecialFile kind) {
+void makeHostileFile(const std::filesystem::path& path, HostileFile kind) {
     std::filesystem::create_directories(path.parent_path());
     switch (kind) {
-    case SpecialFile::fifo:
+    case HostileFile::fifo:
         if (::mkfifo(path.c_str(), 0600) != 0)
             throw std::runtime_error("cannot make the FIFO " + path.string());
         return;
-    case SpecialFile::folder:
+    case HostileFile::folder:
         std::filesystem::create_directory(path);
         return;
-    case SpecialFile::endlessDevice:
+    case HostileFile::endlessDevice:
         std::filesystem::create_symlink("/dev/zero", path);
         return;
     }

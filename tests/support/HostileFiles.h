@@ -9,26 +9,26 @@ namespace tidemark::test {
 
 // What can stand where a program expects a file: things that block an open, fail a read, or
 // never end.
-enum class SpecialFile { fifo, folder, endlessDevice };
+enum class HostileFile { fifo, folder, endlessDevice };
 
-struct SpecialFileCase {
+struct HostileFileCase {
     std::string name;
-    SpecialFile kind;
+    HostileFile kind;
 };
 
 // A FIFO no one writes to, a folder, and a symbolic link to /dev/zero, in this order (an endless
 // read last, since a reader that takes it keeps growing).
-const std::vector<SpecialFileCase>& specialFileCases();
+const std::vector<HostileFileCase>& hostileFileCases();
 
 // Names a parameterised test's cases after their kinds.
-struct SpecialFileCaseName {
+struct HostileFileCaseName {
     template <typename ParamInfo> std::string operator()(const ParamInfo& info) const {
         return info.param.name;
     }
 };
 
 // Makes `kind` at `path`.
-void makeSpecialFile(const std::filesystem::path& path, SpecialFile kind);
+void makeHostileFile(const std::filesystem::path& path, HostileFile kind);
 
 // Runs `read` on a thread of its own and waits a few seconds for it; what it raises is raised
 // again here. A read still running then is taken for a hang: a FIFO at `path` gets a writer, so

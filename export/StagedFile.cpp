@@ -37,13 +37,10 @@ StagedFile::StagedFile(const std::filesystem::path& target)
     : StagedFile(target, target.extension().string()) {}
 
 StagedFile::StagedFile(const std::filesystem::path& target, const std::string& extension)
-    : shown_(target), target_(checkedWriteTarget(target)), limitHitsBefore_(fileSizeLimitHits()) {
-    // A replaced file keeps its mode, a new one gets the usual.
+    : shown_(target), target_(checkedWriteTarget(target)), mode_(writtenFileMode(target_)),
+      limitHitsBefore_(fileSizeLimitHits()) {
     const std::filesystem::path folder =
         target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
-    struct stat existing {};
-    mode_ =
-        ::stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode(folder);
     removeStaleTemporaries(folder, atomicWriteStemEnd);
     try {
         staging_.emplace(folder, atomicWritePrefix(target_));

@@ -37,7 +37,7 @@ public:
 private:
     std::filesystem::path shown_;  // the target as the user named it, for messages
     std::filesystem::path target_; // the file that is replaced
-    mode_t mode_ = 0644;
+    mode_t mode_;
     unsigned long limitHitsBefore_ = 0;
     std::optional<TemporaryFolder> staging_;
     std::filesystem::path temp_;

@@ -143,11 +143,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     NewContent content(target.parent_path(), atomicWritePrefix(target));
     if (content.fd() < 0)
         failWrite(path, EAtomicWriteError::Step::create, errno);
-    // A replaced file keeps its mode, a new one gets the usual one.
-    struct stat existing {};
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                               : newFileMode(target.parent_path());
-    if (::fchmod(content.fd(), mode) != 0 || !writeAll(content.fd(), bytes) ||
+    if (::fchmod(content.fd(), writtenFileMode(target)) != 0 || !writeAll(content.fd(), bytes) ||
         ::fsync(content.fd()) != 0)
         failWrite(path, EAtomicWriteError::Step::write, errno);
     if (!content.replace(target))
@@ -155,8 +151,11 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     syncFolder(target.parent_path());
 }
 
-mode_t newFileMode(const std::filesystem::path& folder) {
+mode_t writtenFileMode(const std::filesystem::path& target) {
     struct stat info {};
+    if (::stat(target.c_str(), &info) == 0)
+        return info.st_mode & 07777;
+    const std::filesystem::path folder = target.parent_path();
     const bool shared = ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0 &&
                         (info.st_mode & S_ISGID) != 0 && (info.st_mode & S_IWGRP) != 0;
     return shared ? 0664 : 0644;

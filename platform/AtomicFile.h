@@ -24,10 +24,10 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 // write bit is still meant to be read-only) or the system refuses.
 std::filesystem::path checkedWriteTarget(const std::filesystem::path& path);
 
-// The mode of a file that a write newly creates in `folder`: 0644, or 0664 in a folder shared by a
-// group (group-writable with the set-group-ID bit, as the installed machine folders are), so that
-// the other members may replace it later as the first one did.
-mode_t newFileMode(const std::filesystem::path& folder);
+// The mode a write gives `target`: that of the file it replaces; for a new file 0644, or 0664 in a
+// folder shared by a group (group-writable with the set-group-ID bit, as the installed machine
+// folders are), so that the other members may replace it later as the first one did.
+mode_t writtenFileMode(const std::filesystem::path& target);
 
 // How the temporary files and staging folders of writes of `path` begin, beside it.
 std::string atomicWritePrefix(const std::filesystem::path& path);

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <system_error>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,17 +37,16 @@ bool isPlainName(const std::string& name) {
 }
 
 void writeManifest(const fs::path& staged, const std::vector<std::string>& names) {
-    const fs::path path = staged / manifestName;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        fail(staged.parent_path(), "cannot write " + path.string());
     std::string text;
     for (const std::string& name : names)
         text += name + "\n";
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool synced = written && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !synced)
+    const fs::path path = staged / manifestName;
+    try {
+        writeFileAtomically(path, text);
+    } catch (const EAtomicWriteError& error) {
+        errno = error.error();
         fail(staged.parent_path(), "cannot write " + path.string());
+    }
 }
 
 // False when the journal holds no manifest (every file has moved) or one that is not ours.
@@ -102,8 +100,7 @@ void installFileSet(const fs::path& staged, const fs::path& folder,
             errno = EINVAL;
             fail(folder, "'" + name + "' is no file name");
         }
-    writeManifest(staged, names);
-    syncFolder(staged);
+    writeManifest(staged, names); // flushes the staged folder too
     shareLikeFolder(staged, folder);
     const fs::path journal = folder / installJournalName;
     if (::rename(staged.c_str(), journal.c_str()) != 0)

@@ -67,10 +67,7 @@ public:
     }
     // Flushed to disk and closed, with the mode of the file it will replace.
     void finish(const fs::path& destination) {
-        struct stat old {};
-        ::fchmod(fd_, ::stat(destination.c_str(), &old) == 0
-                          ? (old.st_mode & 07777)
-                          : newFileMode(destination.parent_path()));
+        ::fchmod(fd_, writtenFileMode(destination));
         const bool synced = ::fsync(fd_) == 0;
         const bool closed = ::close(fd_) == 0;
         fd_ = -1;

@@ -26,18 +26,6 @@ std::filesystem::path fileOf(const QString& path) {
     return std::filesystem::path(utf8(path));
 }
 
-// The file as it is, so that its other sections survive a save; a file not there yet is empty,
-// one that is there but cannot be read is not replaced.
-IniFile existingFile(const QString& path) {
-    try {
-        return IniFile(fileOf(path), readWholeFile(fileOf(path), IniFile::maxFileSize));
-    } catch (const EFileReadError& error) {
-        if (!error.missing())
-            throw;
-        return IniFile(fileOf(path), std::string_view());
-    }
-}
-
 // The largest value of each kind of choice, for reading back what a file holds.
 constexpr int lastOf(BorderLines) {
     return static_cast<int>(BorderLines::Double);
@@ -191,7 +179,8 @@ QString PrintSettings::timeText() const {
 }
 
 void savePrintSettings(const PrintSettings& s, const QString& path) {
-    IniFile file = existingFile(path);
+    // The file as it is, so that its other sections survive a save.
+    IniFile file(fileOf(path));
     // The section is written whole: keys of an older, longer title do not linger.
     file.eraseSection(kSection);
     forEachSetting(s, Writer{file});

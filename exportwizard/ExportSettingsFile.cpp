@@ -1,7 +1,7 @@
 #include "exportwizard/ExportSettingsFile.h"
 
+#include "dialogs/QtText.h"
 #include "exportwizard/ExportFormats.h"
-#include "exportwizard/QtText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
 #include "platform/ReadableFile.h"

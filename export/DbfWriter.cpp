@@ -5,7 +5,7 @@
 #include "export/FieldNames.h"
 #include "export/MemoryFile.h"
 #include "export/TextEncoding.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 #include <charconv>

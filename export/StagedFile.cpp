@@ -1,9 +1,9 @@
 #include "export/StagedFile.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/CreateFailure.h"
 #include "platform/Exceptions.h"
-#include "platform/FileSizeLimit.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/CreateFailure.h"
+#include "platform/files/FileSizeLimit.h"
 
 #include <cerrno>
 #include <cstring>

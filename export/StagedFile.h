@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Temporaries.h"
+#include "platform/files/Temporaries.h"
 
 #include <filesystem>
 #include <optional>

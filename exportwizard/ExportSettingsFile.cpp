@@ -2,9 +2,9 @@
 
 #include "dialogs/QtText.h"
 #include "exportwizard/ExportFormats.h"
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ReadableFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

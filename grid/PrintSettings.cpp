@@ -1,8 +1,8 @@
 #include "grid/PrintSettings.h"
 
 #include "engine/text/ShortDate.h"
-#include "platform/IniFile.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/ReadableFile.h"
+#include "platform/settings/IniFile.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FormIni.h"
+#include "mainwindow/FormIni.h"
 
 #include <vector>
 

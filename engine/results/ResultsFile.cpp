@@ -1,9 +1,9 @@
 #include "engine/results/ResultsFile.h"
 
 #include "engine/results/ResultsFileLines.h"
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ReadableFile.h"
 
 #include <algorithm>
 #include <charconv>

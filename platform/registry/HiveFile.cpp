@@ -1,8 +1,8 @@
 #include "platform/registry/HiveFile.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ReadableFile.h"
 #include "platform/registry/Regedit4Format.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "platform/tables/TableStore.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/tables/KeyCache.h"
 #include "platform/tables/LiveImages.h"
 #include "platform/tables/Session.h"

@@ -1,5 +1,5 @@
 #include "platform/Exceptions.h"
-#include "platform/FileSizeLimit.h"
+#include "platform/files/FileSizeLimit.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/export/FileWriters.h"
 #include "tests/support/ErrorMessage.h"

@@ -8,7 +8,7 @@
 #include "grid/ResultsGrid.h"
 #include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/TidemarkUnit.h"
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 #include "program/TidemarkApplication.h"
 #include "tests/mainwindow/MainWindowFixtures.h"
 #include "tests/support/HostileFiles.h"

@@ -1,6 +1,6 @@
 #include "tests/support/StaleEntries.h"
 
-#include "platform/Temporaries.h"
+#include "platform/files/Temporaries.h"
 #include "tests/support/KilledChild.h"
 #include "tests/support/TestPaths.h"
 

@@ -1,7 +1,7 @@
 #include "platform/registry/HiveFile.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/registry/Regedit4Format.h"
 #include "platform/registry/Registry.h"
 #include "tests/platform/registry/HiveTestSupport.h"

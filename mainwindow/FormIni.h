@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
-#include "platform/Temporaries.h"
+#include "platform/files/Temporaries.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/IniFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/settings/IniFile.h"
 #include "tests/support/KilledChild.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"

@@ -1,4 +1,4 @@
-#include "platform/Temporaries.h"
+#include "platform/files/Temporaries.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "platform/CreateFailure.h"
+#include "platform/files/CreateFailure.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ReadableFile.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
-#include "platform/CreateFailure.h"
 #include "platform/Exceptions.h"
-#include "platform/Temporaries.h"
+#include "platform/files/CreateFailure.h"
+#include "platform/files/Temporaries.h"
 
 #include <cerrno>
 #include <cstring>

@@ -6,8 +6,10 @@
 #include "platform/FileSizeLimit.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
@@ -31,6 +33,17 @@ std::optional<std::uintmax_t> fileSizeLimit() {
     return static_cast<std::uintmax_t>(limit.rlim_cur);
 }
 
+// The staged file's name inside the private folder. It is short, as libraries name their own
+// temporaries after it with a few letters more (libzip adds seven), and a long target's name
+// leaves no room for them; an extension too long for that room is dropped.
+std::string stagedName(const std::string& extension) {
+    constexpr std::string_view stem = "staged";
+    constexpr std::size_t librarysRoom = 16;
+    if (stem.size() + extension.size() + librarysRoom > NAME_MAX)
+        return std::string(stem);
+    return std::string(stem) + extension;
+}
+
 } // namespace
 
 StagedFile::StagedFile(const std::filesystem::path& target)
@@ -47,7 +60,7 @@ StagedFile::StagedFile(const std::filesystem::path& target, const std::string& e
     } catch (const EAtomicWriteError& error) {
         failWrite(shown_, createFailureReason(target_, error.error()));
     }
-    temp_ = staging_->path() / (target_.stem().string() + extension);
+    temp_ = staging_->path() / stagedName(extension);
     const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         failWrite(shown_, std::strerror(errno));

@@ -15,7 +15,8 @@ namespace tidemark::exporting {
 // was. The folder is locked and marked as ours while the writer works; what a killed writer left
 // of it is removed by the next write into the same folder. The target's symbolic link is followed
 // and kept, and a target the user may not write is refused before anything is written. The
-// staged file keeps the target's extension, as some libraries add or expect one.
+// staged file has a short name of its own with the target's extension, as some libraries add or
+// expect one.
 class StagedFile final {
 public:
     explicit StagedFile(const std::filesystem::path& target);

@@ -117,7 +117,7 @@ private:
 } // namespace
 
 std::string atomicWritePrefix(const std::filesystem::path& path) {
-    return path.filename().string() + std::string(atomicWriteStemEnd);
+    return temporaryStem(path.filename().string(), atomicWriteStemEnd);
 }
 
 std::filesystem::path checkedWriteTarget(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include "tests/export/ExportTestSupport.h"
 #include "tests/export/FileWriters.h"
 #include "tests/support/ErrorMessage.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
 
@@ -87,6 +88,21 @@ TEST_P(ExportTargets, ThroughASymbolicLinkWriteTheTargetAndKeepTheLink) {
     EXPECT_NE(readFile(real), previous);
     EXPECT_EQ(namesIn(folder / "real"), std::vector<std::string>{real.filename().string()});
     expectOnlyTheTarget({"real"});
+}
+
+// Every name a folder holds may be exported to, however long its temporaries' names would be.
+TEST_P(ExportTargets, WriteTheLongestNamesAFolderHolds) {
+    std::vector<std::string> written;
+    for (const std::string& letter : {longNameLetters()[0], longNameLetters()[2]})
+        for (const std::string& name : longNames(letter, std::string(".") + GetParam().extension)) {
+            SCOPED_TRACE(name.size());
+            EXPECT_EQ(
+                messageOf([&] { writer->write(sampleTable(), ExportOptions{}, folder / name); }),
+                "(no error)");
+            EXPECT_GT(fs::file_size(folder / name), 0u);
+            written.push_back(name);
+        }
+    expectOnlyTheTarget(written);
 }
 
 // A read-only file as root sees it (the mode has no write bit) and as an ordinary user sees

@@ -17,11 +17,13 @@
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QCheckBox>
@@ -562,6 +564,23 @@ private slots:
                      "Cannot write file '" + readOnly.string() + "': the file is read-only");
         }
         QVERIFY(test::readFile(readOnly) == before);
+    }
+
+    void thePdfIsWrittenUnderTheLongestNamesAFolderHolds() {
+        test::TempDir dir;
+        std::vector<std::string> written;
+        for (const std::string& letter : {test::longNameLetters()[0], test::longNameLetters()[3]})
+            for (const std::string& name : test::longNames(letter, ".pdf")) {
+                const std::string message = test::messageOf([&] {
+                    PdfWriter{}.write(test::troublesomeTable(), exporting::ExportOptions{},
+                                      dir / name);
+                });
+                QVERIFY2(message == "(no error)", message.c_str());
+                QVERIFY(test::readFile(dir / name).starts_with("%PDF"));
+                written.push_back(name);
+            }
+        std::sort(written.begin(), written.end());
+        QCOMPARE(test::namesIn(dir.path()), written);
     }
 
     void aFailedPdfWriteLeavesNoFile() {

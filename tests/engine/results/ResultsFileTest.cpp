@@ -2,6 +2,7 @@
 
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/PythonScript.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
@@ -428,6 +429,25 @@ TEST(ResultsFile, SaveKeepsTheUsersFilesNamedLikeItsTemporaries) {
     expected.push_back("r.td");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(tidemark::test::namesIn(folder.path()), expected);
+}
+
+TEST(ResultsFile, SavesUnderTheLongestNamesAFolderHolds) {
+    TempDir folder;
+    std::vector<std::string> saved;
+    for (const std::string& letter : tidemark::test::longNameLetters())
+        for (const std::string& name : tidemark::test::longNames(letter, ".td")) {
+            SCOPED_TRACE(name.size());
+            const std::string path = (folder / name).string();
+            EXPECT_EQ(messageOf([&] { ResultsFile::save(path, modelOf(threeRows), startWidths); }),
+                      "(no error)");
+            ResultsModel opened;
+            ColumnWidths widths = startWidths;
+            ResultsFile::open(path, opened, widths);
+            EXPECT_EQ(rowsOf(opened), threeRows);
+            saved.push_back(name);
+        }
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(tidemark::test::namesIn(folder.path()), saved);
 }
 
 TEST(ResultsFile, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {

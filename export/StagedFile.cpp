@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace tidemark::exporting {
@@ -67,19 +68,28 @@ StagedFile::StagedFile(const std::filesystem::path& target, const std::string& e
     ::close(fd);
 }
 
-std::string StagedFile::failureReason(const std::string& otherwise) const {
+std::string StagedFile::failureReason(const std::string& otherwise, int error) const {
     const std::optional<std::uintmax_t> limit = fileSizeLimit();
-    if (!limit)
-        return otherwise;
     // Without the count (the signal ignored), a file that reached the limit tells it.
-    bool reached = fileSizeLimitHits() != limitHitsBefore_;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(staging_->path(), error))
-        reached = reached || (entry.is_regular_file(error) && entry.file_size(error) >= *limit);
-    if (!reached)
-        return otherwise;
-    return "the file is too large: a file may hold at most " + std::to_string(*limit) +
-           " bytes here";
+    bool reached = limit && fileSizeLimitHits() != limitHitsBefore_;
+    std::error_code failed;
+    if (limit)
+        for (const auto& entry : std::filesystem::directory_iterator(staging_->path(), failed))
+            reached =
+                reached || (entry.is_regular_file(failed) && entry.file_size(failed) >= *limit);
+    if (reached)
+        return "the file is too large: a file may hold at most " + std::to_string(*limit) +
+               " bytes here";
+    const bool full = error == ENOSPC || error == EDQUOT || diskFull();
+    return full ? "the disk that holds '" + shown_.string() + "' is full" : otherwise;
+}
+
+bool StagedFile::diskFull() const {
+    // Libraries report a failed write in words of their own, or not at all; the disk tells. What
+    // the failed write left in the staging folder still holds the last free blocks.
+    struct statvfs disk {};
+    return ::statvfs(staging_->path().c_str(), &disk) == 0 &&
+           (disk.f_bavail == 0 || disk.f_favail == 0);
 }
 
 void StagedFile::commit() {

@@ -1,6 +1,7 @@
 #include "engine/results/ResultsFile.h"
 
 #include "tests/support/ErrorMessage.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/LongNames.h"
 #include "tests/support/PythonScript.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -387,7 +389,7 @@ TEST(ResultsFile, FailedSaveLeavesThePreviousFileByteForByte) {
             messageOf([&] { ResultsFile::save(path, modelOf(big), startWidths); });
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
-        EXPECT_EQ(message, "File too large");
+        EXPECT_EQ(message, "Cannot save " + path + ": File too large");
     }
     EXPECT_TRUE(readFile(path) == previous);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
@@ -416,6 +418,26 @@ TEST(ResultsFile, FailedSaveLeavesThePreviousFileByteForByte) {
     const std::string noFolder = (folder / "missing" / "x.td").string();
     EXPECT_EQ(messageOf([&] { ResultsFile::save(noFolder, modelOf(big), startWidths); }),
               "Cannot Create " + noFolder);
+}
+
+TEST(ResultsFile, SaveOnAFullDiskNamesTheFileAndKeepsThePreviousOne) {
+    TempDir folder;
+    const std::string path = (folder / "kept.td").string();
+    Rows big{header()};
+    for (int i = 1; i < 2000; ++i)
+        big.push_back(resultRow(std::to_string(i)));
+    const std::optional<std::string> report =
+        tidemark::test::onFullDisk(folder.path(), 16 * 1024, [&] {
+            writeFile(path, "6,2\r\nthe previous file\r\n");
+            const std::string message =
+                messageOf([&] { ResultsFile::save(path, modelOf(big), startWidths); });
+            const bool kept = readFile(path) == "6,2\r\nthe previous file\r\n";
+            return message + (kept ? "; kept" : "; changed") + "; " +
+                   std::to_string(tidemark::test::namesIn(folder.path()).size());
+        });
+    if (!report)
+        GTEST_SKIP() << "this system lets no process mount a file system of its own";
+    EXPECT_EQ(*report, "Cannot save " + path + ": No space left on device; kept; 1");
 }
 
 TEST(ResultsFile, SaveKeepsTheUsersFilesNamedLikeItsTemporaries) {

@@ -119,6 +119,26 @@ TEST_P(ExportTargets, WriteTheLongestNamesAFolderHolds) {
     expectOnlyTheTarget(written);
 }
 
+// A link whose target lies in a folder that does not exist: the message names that folder, not
+// the link's own, which exists.
+TEST_P(ExportTargets, ThroughALinkIntoAMissingFolderNameThatFolder) {
+    fs::create_directory(folder / "names");
+    const fs::path link = folder / "names" / target.filename();
+    const fs::path missing = folder / "nosuch";
+    for (const fs::path& pointsTo :
+         {fs::path("../nosuch") / target.filename(), missing / target.filename()}) {
+        SCOPED_TRACE(pointsTo.string());
+        fs::remove(link);
+        fs::create_symlink(pointsTo, link);
+        EXPECT_EQ(messageOf([&] { writer->write(sampleTable(), ExportOptions{}, link); }),
+                  "Cannot write file '" + link.string() + "': the folder '" + missing.string() +
+                      "' does not exist");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(namesIn(folder / "names"), std::vector<std::string>{target.filename().string()});
+    }
+    expectOnlyTheTarget({"names"});
+}
+
 // A read-only file as root sees it (the mode has no write bit) and as an ordinary user sees
 // another user's file: both refused with the same message, the file left as it was.
 TEST_P(ExportTargets, RefuseAFileTheUserMayNotWriteNamingIt) {

@@ -583,6 +583,18 @@ private slots:
         QCOMPARE(test::namesIn(dir.path()), written);
     }
 
+    void thePdfThroughALinkIntoAMissingFolderNamesThatFolder() {
+        test::TempDir dir;
+        std::filesystem::create_directory(dir / "names");
+        std::filesystem::create_symlink("../nosuch/x.pdf", dir / "names/x.pdf");
+        const std::string message = test::messageOf([&] {
+            PdfWriter{}.write(test::troublesomeTable(), exporting::ExportOptions{},
+                              dir / "names/x.pdf");
+        });
+        QCOMPARE(message, "Cannot write file '" + (dir / "names/x.pdf").string() +
+                              "': the folder '" + (dir / "nosuch").string() + "' does not exist");
+    }
+
     void aFailedPdfWriteLeavesNoFile() {
         test::TempDir dir;
         try {

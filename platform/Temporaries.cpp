@@ -1,6 +1,7 @@
 #include "platform/Temporaries.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileNames.h"
 
 #include <cerrno>
 #include <climits>
@@ -141,17 +142,7 @@ void removeIfStale(int folderFd, const std::filesystem::path& folder, const std:
 } // namespace
 
 std::string temporaryStem(std::string_view base, std::string_view stemEnd) {
-    const std::size_t room = NAME_MAX - codeLength - stemEnd.size();
-    if (base.size() > room) {
-        // Temporaries show up in file managers and messages: no character is cut in two.
-        std::size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
-            --cut;
-        base = base.substr(0, cut);
-    }
-    std::string stem(base);
-    stem += stemEnd;
-    return stem;
+    return fittedName(base, stemEnd, NAME_MAX - codeLength);
 }
 
 std::string temporaryName(std::string_view stem) {

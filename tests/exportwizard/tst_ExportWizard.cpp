@@ -15,6 +15,7 @@
 #include "tests/export/ExportSamples.h"
 #include "tests/exportwizard/ExportTestSupport.h"
 #include "tests/support/ErrorMessage.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/LongNames.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -593,6 +595,26 @@ private slots:
         });
         QCOMPARE(message, "Cannot write file '" + (dir / "names/x.pdf").string() +
                               "': the folder '" + (dir / "nosuch").string() + "' does not exist");
+    }
+
+    void aPdfOnAFullDiskSaysSoAndKeepsTheOldFile() {
+        test::TempDir dir;
+        exporting::ExportTable table = test::troublesomeTable();
+        while (table.rows.size() < 2000)
+            table.rows.push_back(table.rows[table.rows.size() % 3]);
+        const std::filesystem::path file = dir / "x.pdf";
+        const std::optional<std::string> report = test::onFullDisk(dir.path(), 32 * 1024, [&] {
+            test::writeFile(file, "the previous export");
+            const std::string message = test::messageOf(
+                [&] { PdfWriter{}.write(table, exporting::ExportOptions{}, file); });
+            const bool kept = test::readFile(file) == "the previous export";
+            return message + (kept ? "; kept; " : "; changed; ") +
+                   std::to_string(test::namesIn(dir.path()).size());
+        });
+        if (!report)
+            QSKIP("this system lets no process mount a file system of its own");
+        QCOMPARE(*report,
+                 "Cannot write file '" + file.string() + "': No space left on device; kept; 1");
     }
 
     void aFailedPdfWriteLeavesNoFile() {

@@ -254,7 +254,7 @@ void ResultsFile::save(const std::string& fileName, const ResultsModel& results,
     } catch (const EAtomicWriteError& error) {
         if (error.step() == EAtomicWriteError::Step::create)
             throw EFileError(cannotCreate + fileName);
-        throw EFileError(std::strerror(error.error()));
+        throw EFileError("Cannot save " + fileName + ": " + std::strerror(error.error()));
     }
 }
 

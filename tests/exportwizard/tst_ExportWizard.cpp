@@ -15,14 +15,18 @@
 #include "tests/export/ExportSamples.h"
 #include "tests/exportwizard/ExportTestSupport.h"
 #include "tests/support/ErrorMessage.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -562,6 +566,55 @@ private slots:
                      "Cannot write file '" + readOnly.string() + "': the file is read-only");
         }
         QVERIFY(test::readFile(readOnly) == before);
+    }
+
+    void thePdfIsWrittenUnderTheLongestNamesAFolderHolds() {
+        test::TempDir dir;
+        std::vector<std::string> written;
+        for (const std::string& letter : {test::longNameLetters()[0], test::longNameLetters()[3]})
+            for (const std::string& name : test::longNames(letter, ".pdf")) {
+                const std::string message = test::messageOf([&] {
+                    PdfWriter{}.write(test::troublesomeTable(), exporting::ExportOptions{},
+                                      dir / name);
+                });
+                QVERIFY2(message == "(no error)", message.c_str());
+                QVERIFY(test::readFile(dir / name).starts_with("%PDF"));
+                written.push_back(name);
+            }
+        std::sort(written.begin(), written.end());
+        QCOMPARE(test::namesIn(dir.path()), written);
+    }
+
+    void thePdfThroughALinkIntoAMissingFolderNamesThatFolder() {
+        test::TempDir dir;
+        std::filesystem::create_directory(dir / "names");
+        std::filesystem::create_symlink("../nosuch/x.pdf", dir / "names/x.pdf");
+        const std::string message = test::messageOf([&] {
+            PdfWriter{}.write(test::troublesomeTable(), exporting::ExportOptions{},
+                              dir / "names/x.pdf");
+        });
+        QCOMPARE(message, "Cannot write file '" + (dir / "names/x.pdf").string() +
+                              "': the folder '" + (dir / "nosuch").string() + "' does not exist");
+    }
+
+    void aPdfOnAFullDiskSaysSoAndKeepsTheOldFile() {
+        test::TempDir dir;
+        exporting::ExportTable table = test::troublesomeTable();
+        while (table.rows.size() < 2000)
+            table.rows.push_back(table.rows[table.rows.size() % 3]);
+        const std::filesystem::path file = dir / "x.pdf";
+        const std::optional<std::string> report = test::onFullDisk(dir.path(), 32 * 1024, [&] {
+            test::writeFile(file, "the previous export");
+            const std::string message = test::messageOf(
+                [&] { PdfWriter{}.write(table, exporting::ExportOptions{}, file); });
+            const bool kept = test::readFile(file) == "the previous export";
+            return message + (kept ? "; kept; " : "; changed; ") +
+                   std::to_string(test::namesIn(dir.path()).size());
+        });
+        if (!report)
+            QSKIP("this system lets no process mount a file system of its own");
+        QCOMPARE(*report,
+                 "Cannot write file '" + file.string() + "': No space left on device; kept; 1");
     }
 
     void aFailedPdfWriteLeavesNoFile() {

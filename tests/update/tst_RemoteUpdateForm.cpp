@@ -13,8 +13,10 @@
 #include <string>
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -125,6 +127,34 @@ private slots:
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QVERIFY(!(memo->focusPolicy() & Qt::TabFocus));
         test::saveScreenshot(&form, QStringLiteral("RemoteUpdateForm"));
+    }
+
+    // The bar's percentage is written as every other number of the program is, in Latin digits
+    // with a "%" after them, whatever language the desktop has.
+    void theBarShowsItsPercentageInLatinDigitsUnderEveryLocale() {
+        const QLocale saved;
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+        const auto locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                      QLocale::AnyTerritory);
+        QVERIFY(locales.size() > 100);
+        for (const QLocale& locale : locales) {
+            QLocale::setDefault(locale);
+            const TRemoteUpdateForm form{script_table::definition()};
+            const QString text = part<QProgressBar>(&form, "JvSpecialProgress1")->text();
+            QVERIFY2(text == QStringLiteral("0%"), qPrintable(locale.name() + ": " + text));
+        }
+    }
+
+    void aRunUnderPersianEndsAtOneHundredPercentInLatinDigits() {
+        const QLocale saved;
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+        QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+        TRemoteUpdateForm form{script_table::definition()};
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(part<QPushButton>(&form, "JvXPButton1"), Qt::LeftButton);
+        QCOMPARE(memoOf(form), updatedMemo);
+        QCOMPARE(part<QProgressBar>(&form, "JvSpecialProgress1")->text(), QStringLiteral("100%"));
     }
 
     void byHandTheTimerStartsNothing() {

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "tests/engine/results/ResultsFixtures.h"
 #include "tests/support/DateFormatScope.h"
+#include "tests/support/QtLocales.h"
 
 #include <vector>
 
@@ -74,13 +75,10 @@ private slots:
     // and year, padded or not ("2025/10/9" before "2025/2/1" as text), written as the grid writes
     // them under every locale's format: the column compares as dates and sorts into date order.
     void everyLocalesDatesSortInDateOrder() {
-        const auto locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
-                                                      QLocale::AnyTerritory);
-        QVERIFY(locales.size() > 100);
         const std::vector<CivilDate> inDateOrder = {
             {2025, 2, 1}, {2025, 2, 10}, {2025, 10, 9}, {2025, 11, 2}, {2026, 1, 12}};
         const std::vector<std::size_t> shuffled = {2, 4, 1, 3, 0};
-        for (const QLocale& locale : locales) {
+        for (const QLocale& locale : test::everyQtLocale()) {
             const std::string format = localeShortDateFormat(locale);
             const QByteArray where =
                 (locale.name() + " " + QString::fromStdString(format)).toUtf8();

@@ -3,6 +3,7 @@
 #include "engine/script/ScriptTable.h"
 #include "platform/net/IdleHook.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/QtLocales.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TestPaths.h"
 #include "tests/update/UpdateTestSupport.h"
@@ -16,7 +17,6 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -132,12 +132,8 @@ private slots:
     // The bar's percentage is written as every other number of the program is, in Latin digits
     // with a "%" after them, whatever language the desktop has.
     void theBarShowsItsPercentageInLatinDigitsUnderEveryLocale() {
-        const QLocale saved;
-        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
-        const auto locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
-                                                      QLocale::AnyTerritory);
-        QVERIFY(locales.size() > 100);
-        for (const QLocale& locale : locales) {
+        const test::DefaultLocaleGuard guard;
+        for (const QLocale& locale : test::everyQtLocale()) {
             QLocale::setDefault(locale);
             const TRemoteUpdateForm form{script_table::definition()};
             const QString text = part<QProgressBar>(&form, "JvSpecialProgress1")->text();
@@ -146,8 +142,7 @@ private slots:
     }
 
     void aRunUnderPersianEndsAtOneHundredPercentInLatinDigits() {
-        const QLocale saved;
-        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+        const test::DefaultLocaleGuard guard;
         QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
         TRemoteUpdateForm form{script_table::definition()};
         form.show();

@@ -6,6 +6,7 @@
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/QtLocales.h"
 #include "tests/support/TestPaths.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,12 +88,8 @@ private slots:
     // Lengths and font sizes are written as every other number of the program is, in Latin digits
     // with a decimal point, whatever language the desktop has.
     void lengthsAndSizesAreDecimalTextUnderEveryLocale() {
-        const QLocale saved;
-        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
-        const auto locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
-                                                      QLocale::AnyTerritory);
-        QVERIFY(locales.size() > 100);
-        for (const QLocale& locale : locales) {
+        const test::DefaultLocaleGuard guard;
+        for (const QLocale& locale : test::everyQtLocale()) {
             QLocale::setDefault(locale);
             const PrintSettingsDialog dialog(changedSettings());
             QStringList shown;

@@ -6,6 +6,7 @@
 #include "export/FieldNames.h"
 #include "export/StagedFile.h"
 #include "export/TextEncoding.h"
+#include "platform/CLocaleScope.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,6 +76,8 @@ std::string dateFormat(const DataFormats& formats) {
 
 void SavWriter::write(const ExportTable& table, const ExportOptions& options,
                       const std::filesystem::path& file) const {
+    // ReadStat formats numbers through the C library, which follows the process locale.
+    const CLocaleScope cLocale;
     const std::vector<std::string> names = shortFieldNames(table.columns, kMaxName, kFormat);
     std::vector<std::size_t> widths;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {

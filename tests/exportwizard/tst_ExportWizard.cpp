@@ -19,6 +19,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/LongNames.h"
+#include "tests/support/ProcessLocale.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TableFixtures.h"
@@ -27,6 +28,9 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -42,6 +46,20 @@
 
 using namespace tidemark;
 using exporting::ExportFormat;
+
+namespace {
+
+// A PDF with its creation time and its document identity blanked out.
+std::string withoutMomentAndIdentity(std::string pdf) {
+    for (const std::regex& varying : {std::regex(R"(\(D:[0-9+\-Z']+\))"),
+                                      std::regex(R"(/ID \[<[0-9a-fA-F]*> *<[0-9a-fA-F]*>\])"),
+                                      std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+\-Z0-9:]*)"),
+                                      std::regex(R"(uuid:[0-9a-fA-F\-]+)")})
+        pdf = std::regex_replace(pdf, varying, "_");
+    return pdf;
+}
+
+} // namespace
 
 namespace {
 
@@ -527,6 +545,30 @@ private slots:
              at = many.find("Search Engine", at + 1))
             ++titles;
         QCOMPARE(std::to_string(titles), footer.substr(of + 4));
+    }
+
+    // The document and the clipboard's text do not depend on the process locale. A PDF names the
+    // moment it was made and carries an identity of its own; apart from those the bytes agree.
+    void thePdfAndTheClipboardTextAreTheSameUnderEveryProcessLocale() {
+        test::TempDir dir;
+        std::vector<std::string> documents, texts;
+        for (const std::string locale : {"C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+            const test::ProcessLocale scope(locale);
+            if (!scope.active()) {
+                if (test::missingLocaleFails())
+                    QFAIL(scope.unavailable().c_str());
+                QSKIP(scope.unavailable().c_str());
+            }
+            const auto file = dir / (locale + ".pdf");
+            PdfWriter{}.write(test::troublesomeTable(), exporting::ExportOptions{}, file);
+            documents.push_back(withoutMomentAndIdentity(test::readFile(file)));
+            texts.push_back(
+                ClipboardWriter::render(test::troublesomeTable(), exporting::ExportOptions{}));
+        }
+        for (std::size_t i = 1; i < documents.size(); ++i) {
+            QVERIFY(documents[i] == documents[0]);
+            QCOMPARE(texts[i], texts[0]);
+        }
     }
 
     // A URL copied out of the document must be the URL: "fi", "fl" and "ff" stay two letters.

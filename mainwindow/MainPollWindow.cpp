@@ -86,6 +86,14 @@ void MainPollWindow::repaintWindow() {
 }
 
 void MainPollWindow::SetBusy(bool busy) {
+    // The run moves the focus from engine to engine; once it ends the focus is back where the
+    // user left it, so the next Go rule shows the user's engine, not the last one polled.
+    if (busy) {
+        userFocusRow_ = controls_.engines->currentRow();
+    } else {
+        const QSignalBlocker blocker(controls_.engines);
+        controls_.engines->setCurrentRow(userFocusRow_, QItemSelectionModel::NoUpdate);
+    }
     host_.SetBusy(busy);
 }
 

@@ -66,6 +66,8 @@ private:
     Controls controls_;
     SE3PollScriptTable table_;
     WaitCursor hourglass_;
+    // The engine list's focused row when the run began (-1: none).
+    int userFocusRow_ = -1;
 };
 
 } // namespace tidemark

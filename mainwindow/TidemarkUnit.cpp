@@ -840,9 +840,14 @@ void TTidemarkForm::JvXPButton3Click() {
     runShowingErrors([this] {
         // A show that stopped at a missing table left the filter without its "All": the engines
         // the update brought would be filtered by an empty country.
-        if (ComboBox1->count() == 0)
+        const bool showStoppedAtTable = ComboBox1->count() == 0;
+        if (showStoppedAtTable)
             openScriptTable();
         RefreshEngineList();
+        // That show never reached the highlighted engine's link and notes; they come now, as
+        // they come at a show that finds the table.
+        if (showStoppedAtTable)
+            UpdateSelectedEngine();
     });
 }
 

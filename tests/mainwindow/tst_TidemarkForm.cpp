@@ -283,6 +283,13 @@ private slots:
         QCOMPARE(comboEntries(ui.ComboBox1), QStringList({"All", "Demo North", "Say \"Hi\""}));
         QCOMPARE(listed(ui.ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
         QCOMPARE(selectedNames(ui.ListBox1), QStringList({"alpha"}));
+        // The highlighted first engine shows its link and notes, as after a start with scripts.
+        QVERIFY(ui.HTMLabel1->text().contains(QStringLiteral("http://alpha.example/")));
+        QVERIFY(ui.HTMLabel1->text().contains(QStringLiteral(">alpha</a>")));
+        QCOMPARE(ui.DBMemo1->toPlainText(), QStringLiteral("Alpha's notes"));
+        QVERIFY(
+            !saveScreenshot(form.get(), QStringLiteral("main-window-scripts-after-declined-start"))
+                 .isEmpty());
     }
 
     void downloadThatBringsNoScriptsWarnsAndEndsTheStart() {
@@ -710,6 +717,60 @@ private slots:
         QCOMPARE(ui.HTMLabel1->text(), link);
         QVERIFY2(notesSeen.size() >= 3, qPrintable(notesSeen.join(QLatin1Char('|'))));
         QVERIFY(ui.JvXPButton1->isEnabled());
+    }
+
+    void aSecondRunStartsWithTheLinkOnTheEngineTheUserFocused_data() {
+        QTest::addColumn<int>("focusedRow");
+        QTest::newRow("the first engine") << 0;
+        QTest::newRow("an engine in the middle") << 2;
+    }
+
+    // The first run ends on the last engine it polled; the list's focus, and so the link that
+    // follows it, is where the user left it when the next input change or run comes.
+    void aSecondRunStartsWithTheLinkOnTheEngineTheUserFocused() {
+        QFETCH(int, focusedRow);
+        DemoWindow demo;
+        const auto& form = demo.form;
+        const MainWindowControls& ui = *demo.ui;
+        QListWidget* list = ui.ListBox1;
+        demo.fillInputs(QStringLiteral("nowhere.invalid"), QStringLiteral("10"));
+        if (focusedRow != 0) {
+            // Ctrl-clicked off and on again: every engine stays selected, the clicked one focused.
+            const QPoint centre = list->visualItemRect(list->item(focusedRow)).center();
+            for (int click = 0; click < 2; ++click)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centre);
+        }
+        QCOMPARE(selectedNames(list).size(), 5);
+        const QString focused = list->item(focusedRow)->text();
+        const QString link = ui.HTMLabel1->text();
+        QVERIFY2(link.contains(focused), qPrintable(link));
+
+        QTest::mouseClick(ui.JvXPButton1, Qt::LeftButton);
+        QCOMPARE(ui.JvSpecialProgress1->text(), QStringLiteral("Done... 100%"));
+        // A new depth between the runs runs the Go rule, which follows the focused engine.
+        ui.AdvSpinEdit1->setText(QStringLiteral("12"));
+        QCOMPARE(ui.HTMLabel1->text(), link);
+        QCOMPARE(list->currentRow(), focusedRow);
+        QCOMPARE(selectedNames(list).size(), 5);
+
+        QStringList linksSeen;
+        QString shot;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            if (!linksSeen.contains(ui.HTMLabel1->text()))
+                linksSeen << ui.HTMLabel1->text();
+            if (shot.isEmpty() && ui.JvXPButton2->isEnabled())
+                shot = saveScreenshot(
+                    form.get(),
+                    QStringLiteral("main-window-second-run-start-row%1").arg(focusedRow));
+        });
+        watch.start(5);
+        slowDownEveryEngine(demo.site);
+        QTest::mouseClick(ui.JvXPButton1, Qt::LeftButton);
+        watch.stop();
+        QCOMPARE(linksSeen, QStringList({link}));
+        QVERIFY(!shot.isEmpty());
+        QCOMPARE(list->currentRow(), focusedRow);
     }
 
     // Enter in the term box starts the run, which disables the box and so moves the focus away:

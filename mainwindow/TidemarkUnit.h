@@ -131,6 +131,8 @@ private:
 
     // MainPollHost
     PollMembers& pollMembers() override { return pollMembers_; }
+    ResultsModel& results() override { return results_; }
+    bool closing() const override { return closing_; }
     void scriptTableMoved() override;
     void UpdateResultsMenus() override;
     void SetBusy(bool busy) override;
@@ -169,11 +171,6 @@ private:
     // and fill the country filter.
     void openScriptTable();
 
-public:
-    const FileLocations& fileLocations() const { return FileLocations_; }
-    FileLocations& fileLocations() { return FileLocations_; }
-    ResultsModel& results() override { return results_; }
-    bool closing() const override { return closing_; }
     // The window's non-visual components.
     db::Session TDSession;
     db::Database TDDatabase{TDSession};
@@ -185,7 +182,6 @@ public:
     // The row under the last press of the right mouse button (0 header, -1 outside).
     int RightClickedRow = 0;
 
-private:
     FileLocations FileLocations_;
     ResultsModel results_;
     PollMembers pollMembers_;

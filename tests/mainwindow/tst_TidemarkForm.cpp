@@ -1,6 +1,7 @@
 // The main window driven as a user drives it, on the offscreen platform: start-up with its script
 // table check, the engine list and its filter, the inputs and the Go rule, polls against the demo
 // search engine, Stop, the keys, and closing the window while a poll waits on the network.
+#include "dialogs/FileDialog.h"
 #include "dialogs/HelpViewer.h"
 #include "dialogs/LinkOpener.h"
 #include "dialogs/MessageBox.h"
@@ -125,7 +126,7 @@ public:
 };
 
 int resultRows(TTidemarkForm& form) {
-    const ResultsModel& results = form.results();
+    const ResultsModel& results = shownResults(form);
     int rows = 0;
     for (int row = 1; row < results.rowCount(); ++row)
         rows += results.cell(0, row).empty() ? 0 : 1;
@@ -647,7 +648,7 @@ private slots:
         QVERIFY(busySeen);
         // Every result of the first pages holds "http://": each is a hit of its engine.
         QVERIFY(resultRows(*form) >= 5 * 10);
-        QCOMPARE(ui.AdvStringGrid1->model()->rowCount(), form->results().rowCount() - 1);
+        QCOMPARE(ui.AdvStringGrid1->model()->rowCount(), shownResults(*form).rowCount() - 1);
         QCOMPARE(ui.AdvStringGrid1->model()->headerData(5, Qt::Horizontal).toString(),
                  QStringLiteral("Search Engine"));
         QCOMPARE(ui.AdvStringGrid1->model()->index(0, 5).data().toString(),
@@ -841,9 +842,11 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(resultRows(*form), 20);
         QVERIFY(form->isVisible());
+        QVERIFY(tableHeld(demo.installation.data() / "SE3.DAT"));
         QTest::keyClick(ui.LUCombo2->lineEdit(), Qt::Key_Escape);
         QVERIFY(!form->isVisible());
-        QVERIFY(form->closing());
+        // Closed, not only hidden: the window has let go of the script table.
+        QVERIFY(!tableHeld(demo.installation.data() / "SE3.DAT"));
     }
 
     void ctrlCInTheTermBoxClearsResultsWhileThereAreAny() {
@@ -975,9 +978,8 @@ private slots:
         QVERIFY(closedWhilePolling);
         QVERIFY(screenshot || how != QLatin1String("close box"));
         QVERIFY2(afterClose < 1000, qPrintable(QString::number(afterClose)));
-        QVERIFY(form->closing());
         QVERIFY(!form->isVisible());
-        QVERIFY(!form->SE3Table.active());
+        QVERIFY(!tableHeld(installation.data() / "SE3.DAT"));
         QVERIFY(!ui.JvXPButton2->isEnabled());
         QCOMPARE(trickle.requests().size(), 1u);
     }
@@ -1012,16 +1014,22 @@ private slots:
     void closingWritesTheResultsFolderBackAndAFailingWriteStillCloses() {
         Installation installation;
         installation.writeEngines(smallEngines);
+        const auto elsewhere = installation.root() / "elsewhere";
+        std::filesystem::create_directory(elsewhere);
         {
             const auto form = showMainWindow();
             const MainWindowControls ui(*form);
-            form->fileLocations().TDExportFolder = "/somewhere/else";
+            // A save takes the results folder along.
+            QVERIFY(addResultRow(*form));
+            FileDialog::setNextFileName(QString::fromStdString((elsewhere / "kept.td").string()));
+            QVERIFY(triggerAction(*form, "Save2"));
+            FileDialog::takeShown();
             form->close();
             QVERIFY(!form->isVisible());
         }
         Registry registry;
         QVERIFY(registry.OpenKey("Software\\Veltrami\\File Locations"));
-        QCOMPARE(registry.ReadString("TDExportFolder"), std::string("/somewhere/else"));
+        QCOMPARE(registry.ReadString("TDExportFolder"), elsewhere.string());
         registry.CloseKey();
 
         const auto form = showMainWindow();

@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindowSettings.h"
 
-#include "grid/ResultsGrid.h"
 #include "dialogs/QtText.h"
+#include "grid/ResultsGrid.h"
 #include "mainwindow/FormSettings.h"
 #include "mainwindow/HistoryComboBox.h"
 

@@ -103,7 +103,7 @@ TTidemarkForm::TTidemarkForm(const std::string& currentDirectory, QWidget* paren
     windowSettings_->readAtCreate();
     SetDropTargets(true);
     EnsureScriptTable();
-    // FormCreate: the status band follows the hints from now on.
+    // From here on the status band follows the hints.
     hintHandlerAttached_ = true;
 }
 
@@ -116,6 +116,8 @@ TTidemarkForm::~TTidemarkForm() {
 
 void TTidemarkForm::connectControls() {
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TTidemarkForm::ComboBox1Change);
+    // A click is not the only way the selection or the focus moves (keys, Ctrl+A), so the click
+    // handler is bound to the list's selection and current-row changes.
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TTidemarkForm::ListBox1Click);
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TTidemarkForm::ListBox1Click);
     connect(enginePicker_.get(), &EnginePicker::mouseUp, this, &TTidemarkForm::ListBox1MouseUp);

@@ -1,5 +1,7 @@
 #include "grid/HtmlCellText.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 
 #include <QFontMetricsF>
@@ -13,20 +15,11 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
-}
-
 // As in a browser, "<" starts markup only before a letter, "/" or "!"; "a < b" is text.
 bool opensTag(std::string_view html, std::size_t at) {
     if (at + 1 >= html.size())
         return false;
-    const char next = lower(html[at + 1]);
+    const char next = ascii::lowerCased(html[at + 1]);
     return (next >= 'a' && next <= 'z') || next == '/' || next == '!';
 }
 
@@ -82,7 +75,7 @@ std::string_view attribute(std::string_view attributes, std::string_view name) {
                 value = attributes.substr(valueFrom, at - valueFrom);
             }
         }
-        if (!found.empty() && equalsNoCase(found, name))
+        if (!found.empty() && ascii::sameIgnoringCase(found, name))
             return value;
         if (found.empty())
             ++at;
@@ -103,7 +96,7 @@ std::size_t decodeReference(std::string_view text, std::size_t at, QString& out)
     } named[] = {{"amp", u'&'},   {"lt", u'<'},        {"gt", u'>'},        {"quot", u'"'},
                  {"apos", u'\''}, {"nbsp", u'\u00a0'}, {"copy", u'\u00a9'}, {"reg", u'\u00ae'}};
     for (const auto& entry : named)
-        if (equalsNoCase(name, entry.name)) {
+        if (ascii::sameIgnoringCase(name, entry.name)) {
             out += QChar(entry.character);
             return end - at + 1;
         }
@@ -140,11 +133,11 @@ QString decodedText(std::string_view value) {
 }
 
 Qt::Alignment alignmentOf(std::string_view value) {
-    if (equalsNoCase(value, "center") || equalsNoCase(value, "middle"))
+    if (ascii::sameIgnoringCase(value, "center") || ascii::sameIgnoringCase(value, "middle"))
         return Qt::AlignHCenter;
-    if (equalsNoCase(value, "right"))
+    if (ascii::sameIgnoringCase(value, "right"))
         return Qt::AlignRight;
-    if (equalsNoCase(value, "left"))
+    if (ascii::sameIgnoringCase(value, "left"))
         return Qt::AlignLeft;
     return {};
 }
@@ -246,25 +239,26 @@ private:
 
     void applyTag(const Tag& tag) {
         const std::string_view name = tag.name;
-        if (equalsNoCase(name, "b") || equalsNoCase(name, "strong")) {
+        if (ascii::sameIgnoringCase(name, "b") || ascii::sameIgnoringCase(name, "strong")) {
             nest(style_.bold, tag);
-        } else if (equalsNoCase(name, "i") || equalsNoCase(name, "em")) {
+        } else if (ascii::sameIgnoringCase(name, "i") || ascii::sameIgnoringCase(name, "em")) {
             nest(style_.italic, tag);
-        } else if (equalsNoCase(name, "u")) {
+        } else if (ascii::sameIgnoringCase(name, "u")) {
             nest(style_.underline, tag);
-        } else if (equalsNoCase(name, "s") || equalsNoCase(name, "strike")) {
+        } else if (ascii::sameIgnoringCase(name, "s") || ascii::sameIgnoringCase(name, "strike")) {
             nest(style_.strike, tag);
-        } else if (equalsNoCase(name, "a")) {
+        } else if (ascii::sameIgnoringCase(name, "a")) {
             flush();
             style_.link = tag.closing ? QString() : decodedText(attribute(tag.attributes, "href"));
-        } else if (equalsNoCase(name, "font")) {
+        } else if (ascii::sameIgnoringCase(name, "font")) {
             applyFont(tag);
-        } else if (equalsNoCase(name, "br")) {
+        } else if (ascii::sameIgnoringCase(name, "br")) {
             newLine();
-        } else if (equalsNoCase(name, "p") || equalsNoCase(name, "div")) {
+        } else if (ascii::sameIgnoringCase(name, "p") || ascii::sameIgnoringCase(name, "div")) {
             if (!tag.closing && alignment_ == Qt::Alignment())
                 alignment_ = alignmentOf(attribute(tag.attributes, "align"));
-        } else if (equalsNoCase(name, "script") || equalsNoCase(name, "style")) {
+        } else if (ascii::sameIgnoringCase(name, "script") ||
+                   ascii::sameIgnoringCase(name, "style")) {
             hidden_ = !tag.closing;
         }
     }

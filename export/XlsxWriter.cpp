@@ -7,6 +7,7 @@
 #include "export/StagedFile.h"
 #include "export/TextEncoding.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <xlsxwriter.h>
@@ -39,39 +40,32 @@ void checkLimits(const ExportTable& table, bool titles) {
 }
 
 // The library does not notice every failed write: a full disk can cut its temporary copy of the
-// sheet short and still leave a sound archive. So the sheet must be whole and hold every row.
-bool holdsRows(const std::filesystem::path& path, std::size_t rows) {
+// sheet's rows short and still leave a sound archive. Its writes go through stdio, which keeps a
+// failure in the stream's error flag: so the last row is flushed into the copy (the library's own
+// first step on closing, which then finds nothing left to do) and the flag read before closing.
+// Returns the size of the rows in the copy, or -1 when a write failed.
+long sheetRowsWritten(lxw_worksheet* sheet) {
+    lxw_worksheet_write_single_row(sheet);
+    if (std::fflush(sheet->file) != 0 || std::ferror(sheet->file))
+        return -1;
+    return std::ftell(sheet->file);
+}
+
+// On closing, the library copies those rows into the sheet it puts in the archive, between the
+// sheet's head and tail. A write that fails there leaves the sheet shorter than the rows; the
+// archive's directory holds its length, so nothing needs unpacking.
+bool holdsRows(const std::filesystem::path& path, long rowBytes) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive)
         return false;
-    const std::string rowTag = "<row ", end = "</worksheet>";
-    std::size_t count = 0;
-    bool whole = false;
-    if (zip_file_t* entry = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0)) {
-        // Read in pieces, each searched together with the tail of the one before it.
-        std::string window;
-        char buffer[65536];
-        zip_int64_t got;
-        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
-            window.append(buffer, static_cast<std::size_t>(got));
-            std::size_t at = window.find(rowTag);
-            std::size_t searched = 0;
-            for (; at != std::string::npos; at = window.find(rowTag, at + rowTag.size())) {
-                ++count;
-                searched = at + rowTag.size();
-            }
-            const std::size_t keep = std::max(end.size(), rowTag.size() - 1);
-            const std::size_t from =
-                std::max(searched, window.size() - std::min(window.size(), keep));
-            window.erase(0, from);
-        }
-        whole = got == 0 && window.size() >= end.size() &&
-                window.compare(window.size() - end.size(), end.size(), end) == 0;
-        zip_fclose(entry);
-    }
+    zip_stat_t entry;
+    zip_stat_init(&entry);
+    const bool whole = zip_stat(archive, "xl/worksheets/sheet1.xml", 0, &entry) == 0 &&
+                       (entry.valid & ZIP_STAT_SIZE) &&
+                       entry.size > static_cast<zip_uint64_t>(rowBytes);
     zip_discard(archive);
-    return whole && count == rows;
+    return whole;
 }
 
 struct WorkbookCloser {
@@ -146,10 +140,11 @@ void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
                     sheet, row, col, static_cast<double>(spreadsheetSerial(*date)), dateFormat));
         }
     }
+    const long rowBytes = sheetRowsWritten(sheet);
     const lxw_error closed = workbook_close(workbook.release());
     if (closed != LXW_NO_ERROR)
         failExport(kFormat, staged.failureReason(lxw_strerror(closed)));
-    if (!holdsRows(staged.path(), row))
+    if (rowBytes < 0 || !holdsRows(staged.path(), rowBytes))
         failExport(kFormat, staged.failureReason("the file could not be written completely"));
     staged.commit();
 }

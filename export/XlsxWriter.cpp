@@ -1,6 +1,7 @@
 #include "export/XlsxWriter.h"
 
 #include "export/CalendarDays.h"
+#include "export/ExportCells.h"
 #include "export/ExportFailure.h"
 #include "export/SpreadsheetCells.h"
 #include "export/SpreadsheetDateFormat.h"
@@ -33,8 +34,10 @@ void checkLimits(const ExportTable& table, bool titles) {
             const ExportValue& value = checkedSheetValue(table, r, c, kFormat);
             if (const auto* text = std::get_if<std::string>(&value)) {
                 checkNoNul(*text, table.columns[c], r, kFormat);
-                checkSheetText(toUtf16(*text).size(), kLimits,
-                               "the text of " + cellName(table.columns[c], r), kFormat);
+                // A text never has more UTF-16 units than UTF-8 bytes: only a long one is counted.
+                if (text->size() > kLimits.maxText)
+                    checkSheetText(toUtf16(*text).size(), kLimits,
+                                   "the text of " + cellName(table.columns[c], r), kFormat);
             }
         }
 }
@@ -66,6 +69,15 @@ bool holdsRows(const std::filesystem::path& path, long rowBytes) {
                        entry.size > static_cast<zip_uint64_t>(rowBytes);
     zip_discard(archive);
     return whole;
+}
+
+// The text itself when it is UTF-8 already, as nearly every text is; else its repaired copy,
+// kept in `repaired`.
+const char* utf8Text(const std::string& text, std::string& repaired) {
+    if (isValidUtf8(text))
+        return text.c_str();
+    repaired = toUtf8(text);
+    return repaired.c_str();
 }
 
 struct WorkbookCloser {
@@ -124,13 +136,14 @@ void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
                                          toUtf8(table.columns[c].title).c_str(), titleFormat));
         ++row;
     }
+    std::string repaired;
     for (std::size_t r = 0; r < table.rows.size(); ++r, ++row) {
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             const auto col = static_cast<lxw_col_t>(c);
             const ExportColumn& column = table.columns[c];
             const ExportValue& value = table.rows[r][c];
             if (const auto* text = std::get_if<std::string>(&value))
-                check(worksheet_write_string(sheet, row, col, toUtf8(*text).c_str(),
+                check(worksheet_write_string(sheet, row, col, utf8Text(*text, repaired),
                                              column.rightAligned ? rightFormat : nullptr));
             else if (const auto* number = std::get_if<std::int64_t>(&value))
                 check(

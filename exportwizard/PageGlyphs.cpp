@@ -21,7 +21,7 @@ QList<QGlyphRun> laidOut(QTextLayout& layout, const QString& text) {
 } // namespace
 
 PageGlyphs::PageGlyphs(const QFont& font, QPaintDevice* device)
-    : metrics_(font, device), layout_(QString(), font, device) {
+    : metrics_(font, device), exactMetrics_(font, device), layout_(QString(), font, device) {
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);
@@ -58,20 +58,31 @@ bool PageGlyphs::takes(const QString& text) {
 }
 
 int PageGlyphs::horizontalAdvance(const QString& text) {
-    if (!takes(text))
-        return metrics_.horizontalAdvance(text);
+    return takes(text) ? qRound(exactAdvance(text)) : metrics_.horizontalAdvance(text);
+}
+
+qreal PageGlyphs::exactAdvance(const QString& text) const {
     qreal sum = 0;
     for (const QChar c : text)
         sum += glyphs_[c.unicode()].advance;
-    return qRound(sum);
+    return sum;
 }
 
-void PageGlyphs::add(const QString& text, int x, int baseline) {
-    qreal at = 0;
+qreal PageGlyphs::ascent() const {
+    return exactMetrics_.ascent();
+}
+
+qreal PageGlyphs::descent() const {
+    return exactMetrics_.descent();
+}
+
+void PageGlyphs::add(const QString& text, qreal x, qreal baseline) {
+    const qreal y = std::round(baseline);
+    qreal at = x;
     for (const QChar c : text) {
         const Glyph& glyph = glyphs_[c.unicode()];
         indexes_.append(glyph.index);
-        positions_.append(QPointF(x + std::round(at), baseline));
+        positions_.append(QPointF(std::round(at), y));
         at += glyph.advance;
     }
 }

@@ -33,8 +33,13 @@ public:
     // The width QFontMetrics::horizontalAdvance gives `text`: for a text `takes` accepts, the sum
     // of its characters' widths.
     int horizontalAdvance(const QString& text);
+    // The unrounded width of a text that `takes` accepted, by which Qt centres it.
+    qreal exactAdvance(const QString& text) const;
+    // The font's ascent and descent as Qt lays out a line.
+    qreal ascent() const;
+    qreal descent() const;
     // Adds a text that `takes` accepted, starting at `x` with its baseline at `baseline`.
-    void add(const QString& text, int x, int baseline);
+    void add(const QString& text, qreal x, qreal baseline);
 
     // Draws what was added since the last call.
     void draw(QPainter& painter);
@@ -51,6 +56,7 @@ private:
     const Glyph& glyphOf(char16_t c);
 
     QFontMetrics metrics_;
+    QFontMetricsF exactMetrics_;
     QTextLayout layout_;
     QRawFont font_;
     std::array<Glyph, kEnd> glyphs_{};

@@ -146,12 +146,14 @@ public:
                const exporting::DataFormats& formats, const Layout& layout, const QFont& font,
                const QFont& bold, PageGlyphs& glyphs)
         : painter_(painter), table_(table), formats_(formats), layout_(layout), font_(font),
-          bold_(bold), metrics_(font, painter.device()), glyphs_(glyphs) {}
+          bold_(bold), metrics_(font, painter.device()), glyphs_(glyphs),
+          titleGlyphs_(bold, painter.device()) {}
 
     void draw(const Pagination& pagination, std::size_t page, bool titles);
 
 private:
     void drawTitles(int top);
+    void drawFooter(const QString& footer);
     void drawCell(std::size_t r, std::size_t c, int top, int height);
     // Lines between and around the cells from `top` down to `bottom`; `rowTops` are the tops of
     // the rows below the first.
@@ -165,6 +167,7 @@ private:
     const QFont& bold_;
     QFontMetrics metrics_;
     PageGlyphs& glyphs_;
+    PageGlyphs titleGlyphs_;
 };
 
 void PageDrawer::draw(const Pagination& pagination, std::size_t page, bool titles) {
@@ -187,24 +190,41 @@ void PageDrawer::draw(const Pagination& pagination, std::size_t page, bool title
         for (std::size_t r = begin; r < end; ++r)
             if (c < table_.rows[r].size())
                 drawCell(r, c, rowTops[r - begin], pagination.heights[r]);
+    drawFooter(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
     glyphs_.draw(painter_);
     for (std::size_t r = begin; r < end; ++r)
         exporting::reportRowWritten(r + 1, table_.rows.size());
     if (!titles && !rowTops.empty())
         rowTops.erase(rowTops.begin());
     drawGrid(0, top, rowTops);
-    painter_.drawText(QRect(0, layout_.bodyHeight, layout_.pageWidth, layout_.footerHeight),
-                      Qt::AlignHCenter | Qt::AlignBottom,
-                      QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
+}
+
+void PageDrawer::drawFooter(const QString& footer) {
+    if (!glyphs_.takes(footer)) {
+        painter_.drawText(QRect(0, layout_.bodyHeight, layout_.pageWidth, layout_.footerHeight),
+                          Qt::AlignHCenter | Qt::AlignBottom, footer);
+        return;
+    }
+    glyphs_.add(footer, (layout_.pageWidth - glyphs_.exactAdvance(footer)) / 2,
+                layout_.bodyHeight + layout_.footerHeight - glyphs_.descent());
 }
 
 void PageDrawer::drawTitles(int top) {
     painter_.setFont(bold_);
-    for (std::size_t c = 0; c < table_.columns.size(); ++c)
-        painter_.drawText(QRect(layout_.left[c] + kPadding, top + kPadding,
-                                layout_.width[c] - 2 * kPadding,
+    for (std::size_t c = 0; c < table_.columns.size(); ++c) {
+        const QString title = titleString(table_.columns[c]);
+        const int room = layout_.width[c] - 2 * kPadding;
+        if (titleGlyphs_.takes(title)) {
+            titleGlyphs_.add(
+                title, layout_.left[c] + kPadding + (room - titleGlyphs_.exactAdvance(title)) / 2,
+                top + kPadding + titleGlyphs_.ascent());
+            continue;
+        }
+        painter_.drawText(QRect(layout_.left[c] + kPadding, top + kPadding, room,
                                 layout_.titleHeight - 2 * kPadding),
-                          Qt::AlignHCenter | Qt::AlignTop, titleString(table_.columns[c]));
+                          Qt::AlignHCenter | Qt::AlignTop, title);
+    }
+    titleGlyphs_.draw(painter_);
     painter_.setFont(font_);
 }
 

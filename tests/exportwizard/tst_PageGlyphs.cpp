@@ -81,9 +81,11 @@ private slots:
         pdf.setResolution(kResolution);
         PageGlyphs glyphs(cellFont(), &pdf);
         const QFontMetrics metrics(cellFont(), &pdf);
+        const QFontMetricsF exact(cellFont(), &pdf);
         for (const QString& text : kGathered) {
             QVERIFY2(glyphs.takes(text), qPrintable(text));
             QCOMPARE(glyphs.horizontalAdvance(text), metrics.horizontalAdvance(text));
+            QCOMPARE(glyphs.exactAdvance(text), exact.horizontalAdvance(text));
         }
     }
 
@@ -104,16 +106,36 @@ private slots:
     }
 
     // The gathered glyphs read back as the same words, each within half a device pixel of where
-    // QPainter::drawText puts it.
+    // QPainter::drawText puts it: from a point, and centred at the top or the bottom of a box (as
+    // titles and page numbers are).
+    void gatheredTextSitsWhereQtDrawsIt_data() {
+        QTest::addColumn<int>("flags");
+        QTest::newRow("from a point") << 0;
+        QTest::newRow("centred at the top") << int(Qt::AlignHCenter | Qt::AlignTop);
+        QTest::newRow("centred at the bottom") << int(Qt::AlignHCenter | Qt::AlignBottom);
+    }
+
     void gatheredTextSitsWhereQtDrawsIt() {
+        QFETCH(int, flags);
         test::TempDir dir;
-        writePdf(dir / "qt.pdf", [](QPainter& painter, const QString& text, int baseline) {
-            painter.drawText(QPoint(100, baseline), text);
+        // A box 1,000 pixels wide and 80 high around each baseline.
+        const auto box = [](int baseline) { return QRect(100, baseline - 40, 1000, 80); };
+        writePdf(dir / "qt.pdf", [&](QPainter& painter, const QString& text, int baseline) {
+            if (flags == 0)
+                painter.drawText(QPoint(100, baseline), text);
+            else
+                painter.drawText(box(baseline), flags, text);
         });
-        writePdf(dir / "gathered.pdf", [](QPainter& painter, const QString& text, int baseline) {
+        writePdf(dir / "gathered.pdf", [&](QPainter& painter, const QString& text, int baseline) {
             PageGlyphs glyphs(painter.font(), painter.device());
             QVERIFY(glyphs.takes(text));
-            glyphs.add(text, 100, baseline);
+            const QRect r = box(baseline);
+            if (flags == 0)
+                glyphs.add(text, 100, baseline);
+            else
+                glyphs.add(text, r.left() + (r.width() - glyphs.exactAdvance(text)) / 2,
+                           flags & Qt::AlignTop ? r.top() + glyphs.ascent()
+                                                : r.top() + r.height() - glyphs.descent());
             glyphs.draw(painter);
         });
         const std::vector<Word> qt = wordsOf(dir / "qt.pdf");
@@ -125,7 +147,7 @@ private slots:
             QCOMPARE(gathered[i].text, qt[i].text);
             QVERIFY2(std::abs(gathered[i].xMin - qt[i].xMin) <= halfPixel + 0.01 &&
                          std::abs(gathered[i].xMax - qt[i].xMax) <= halfPixel + 0.01 &&
-                         std::abs(gathered[i].yMin - qt[i].yMin) <= 0.01,
+                         std::abs(gathered[i].yMin - qt[i].yMin) <= halfPixel + 0.01,
                      qt[i].text.c_str());
         }
     }

@@ -200,6 +200,21 @@ TEST(ReadBackLayout, ExcelTakesBytesThatAreNotUtf8AsWindows1252) {
     EXPECT_EQ(dataLines(readBack("xlsx", file).output), expectedLines(expected, true, false));
 }
 
+// The checks after writing hold for a sheet without a single row as well.
+TEST(ReadBackLayout, ExcelWithoutRowsOrTitlesIsAnEmptySheet) {
+    TempDir folder;
+    ExportTable table = sampleTable();
+    table.rows.clear();
+    ExportOptions options;
+    options.AddTitle = false;
+    const auto file = folder / "empty.xlsx";
+    XlsxWriter{}.write(table, options, file);
+    const CommandOutcome result = readBack("xlsx", file);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    // openpyxl shows an empty sheet as one empty cell.
+    EXPECT_EQ(dataLines(result.output), std::vector<std::string>{"e:"}) << result.output;
+}
+
 // Enough distinct text that the string table runs over many continuation records (strings split
 // between them, one and two bytes a character) and the compound file needs more FAT sectors than
 // its header lists.

@@ -1,14 +1,11 @@
 #include "engine/pages/StretchSet.h"
 
-#include <algorithm>
 #include <iterator>
 
 namespace tidemark::marking {
 
 StretchSet::const_iterator StretchSet::firstFrom(std::size_t start) const {
-    return std::lower_bound(
-        stretches_.begin(), stretches_.end(), start,
-        [](const Stretch& stretch, std::size_t at) { return stretch.start < at; });
+    return stretches_.lower_bound(start);
 }
 
 bool StretchSet::isFree(std::size_t start, std::size_t end) const {
@@ -19,10 +16,11 @@ bool StretchSet::isFree(std::size_t start, std::size_t end) const {
 }
 
 void StretchSet::add(const Stretch& stretch) {
-    if (stretches_.empty() || stretches_.back().start < stretch.start)
-        stretches_.push_back(stretch);
-    else
-        stretches_.insert(firstFrom(stretch.start), stretch);
+    // Results are mostly marked in page order, or in its reverse; the hint makes either cheap.
+    const auto hint = !stretches_.empty() && stretches_.begin()->start > stretch.start
+                          ? stretches_.begin()
+                          : stretches_.end();
+    stretches_.insert(hint, stretch);
 }
 
 } // namespace tidemark::marking

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <set>
 
 namespace tidemark::marking {
 
@@ -14,10 +14,20 @@ struct Stretch {
     std::size_t eaten = 0;
 };
 
-// The marked stretches of one page, in page order; they never overlap.
+// Orders stretches, and finds them, by where they start.
+struct ByStart {
+    using is_transparent = void;
+    bool operator()(const Stretch& a, const Stretch& b) const { return a.start < b.start; }
+    bool operator()(const Stretch& a, std::size_t b) const { return a.start < b; }
+    bool operator()(std::size_t a, const Stretch& b) const { return a < b.start; }
+};
+
+// The marked stretches of one page, in page order; they never overlap. Held in a tree rather
+// than a sorted array: a page that numbers its results backwards adds every stretch in front of
+// the others, and an array would shift all of them each time.
 class StretchSet final {
 public:
-    using const_iterator = std::vector<Stretch>::const_iterator;
+    using const_iterator = std::set<Stretch, ByStart>::const_iterator;
 
     bool empty() const { return stretches_.empty(); }
     std::size_t size() const { return stretches_.size(); }
@@ -28,11 +38,11 @@ public:
     const_iterator firstFrom(std::size_t start) const;
     // Whether [start, end) overlaps no stretch.
     bool isFree(std::size_t start, std::size_t end) const;
-    // Results are mostly marked in page order, so a new stretch mostly goes last.
+    // Adds a stretch that overlaps none of those held.
     void add(const Stretch& stretch);
 
 private:
-    std::vector<Stretch> stretches_;
+    std::set<Stretch, ByStart> stretches_;
 };
 
 } // namespace tidemark::marking

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
+#include <vector>
 
 namespace tidemark::marking {
 
@@ -14,35 +14,36 @@ struct Stretch {
     std::size_t eaten = 0;
 };
 
-// Orders stretches, and finds them, by where they start.
-struct ByStart {
-    using is_transparent = void;
-    bool operator()(const Stretch& a, const Stretch& b) const { return a.start < b.start; }
-    bool operator()(const Stretch& a, std::size_t b) const { return a.start < b; }
-    bool operator()(std::size_t a, const Stretch& b) const { return a < b.start; }
-};
-
-// The marked stretches of one page, in page order; they never overlap. Held in a tree rather
-// than a sorted array: a page that numbers its results backwards adds every stretch in front of
-// the others, and an array would shift all of them each time.
+// The marked stretches of one page; they never overlap, and are read in page order. Which
+// characters they cover is kept apart from their order, so that a stretch added in front of the
+// others (a page numbering its results backwards) shifts none of them: they are put in page order
+// once, when first read after such an add.
 class StretchSet final {
 public:
-    using const_iterator = std::set<Stretch, ByStart>::const_iterator;
+    using const_iterator = std::vector<Stretch>::const_iterator;
+
+    // For stretches of a page of `pageSize` characters.
+    explicit StretchSet(std::size_t pageSize);
 
     bool empty() const { return stretches_.empty(); }
     std::size_t size() const { return stretches_.size(); }
-    const_iterator begin() const { return stretches_.begin(); }
+    const_iterator begin() const;
     const_iterator end() const { return stretches_.end(); }
 
     // The first stretch that starts at or after `start`.
     const_iterator firstFrom(std::size_t start) const;
-    // Whether [start, end) overlaps no stretch.
+    // Whether the characters [start, end), at least one, belong to no stretch.
     bool isFree(std::size_t start, std::size_t end) const;
     // Adds a stretch that overlaps none of those held.
     void add(const Stretch& stretch);
 
 private:
-    std::set<Stretch, ByStart> stretches_;
+    const std::vector<Stretch>& inPageOrder() const;
+
+    // Sorted on the first read after an add out of page order.
+    mutable std::vector<Stretch> stretches_;
+    mutable bool inPageOrder_ = true;
+    std::vector<bool> covered_;
 };
 
 } // namespace tidemark::marking

@@ -10,7 +10,9 @@
 // to run.
 #include "bench/PairedRatio.h"
 #include "engine/pages/PageSteps.h"
-#include "platform/FormIni.h"
+#ifdef TIDEMARK_BENCH_FORM_INI
+#include "mainwindow/FormIni.h"
+#endif
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/Regedit4Format.h"
 #include "platform/registry/Registry.h"
@@ -198,6 +200,8 @@ void benchOpenKey(const std::filesystem::path& folder, int divisor) {
 
 // ---- FORM.INI ----
 
+#ifdef TIDEMARK_BENCH_FORM_INI
+
 std::string formIniText(int items) {
     std::string text = "[TDForm]\r\nLeft=10\r\nTop=10\r\nRight=700\r\nBottom=500\r\n";
     for (const char* section : {"FennickST", "FennickURL"}) {
@@ -230,6 +234,11 @@ void benchFormIni(const std::filesystem::path& folder, int divisor) {
         "FORM.INI history keys", [&](int items) { formIniRound(folder / std::to_string(items)); },
         small, kGrowthTarget);
 }
+#else
+void benchFormIni(const std::filesystem::path&, int) {
+    std::printf("FORM.INI history keys: not built (no main window in this build)\n");
+}
+#endif
 
 } // namespace
 

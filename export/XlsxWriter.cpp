@@ -6,6 +6,7 @@
 #include "export/SpreadsheetDateFormat.h"
 #include "export/StagedFile.h"
 #include "export/TextEncoding.h"
+#include "platform/CLocaleScope.h"
 
 #include <memory>
 
@@ -86,6 +87,9 @@ struct WorkbookCloser {
 
 void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
                        const std::filesystem::path& file) const {
+    // libxlsxwriter prints column widths and page margins through the C library, which follows
+    // the process locale.
+    const CLocaleScope cLocale;
     checkLimits(table, options.AddTitle);
     StagedFile staged(file);
 

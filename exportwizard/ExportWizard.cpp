@@ -1,12 +1,12 @@
 #include "exportwizard/ExportWizard.h"
 
 #include "dialogs/MessageBox.h"
+#include "dialogs/QtText.h"
 #include "dialogs/TDExportTypeUnit.h"
 #include "export/ExportProgress.h"
 #include "exportwizard/ExportFormats.h"
 #include "exportwizard/ExportStaging.h"
 #include "exportwizard/ExportWizardDialog.h"
-#include "exportwizard/QtText.h"
 #include "platform/Exceptions.h"
 
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
-#include "platform/AtomicFile.h"
-#include "platform/CreateFailure.h"
 #include "platform/Exceptions.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/CreateFailure.h"
 
 #include <cerrno>
 #include <vector>

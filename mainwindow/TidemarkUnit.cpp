@@ -7,6 +7,7 @@
 #include "dialogs/Look.h"
 #include "dialogs/MakerSites.h"
 #include "dialogs/MessageUnit2.h"
+#include "dialogs/QtText.h"
 #include "engine/poll/HttpPollNetwork.h"
 #include "engine/poll/PollRun.h"
 #include "engine/results/ResultsSort.h"

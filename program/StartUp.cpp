@@ -6,7 +6,7 @@
 #include "machine/LocaleShortDate.h"
 #include "machine/SingleInstance.h"
 #include "mainwindow/TidemarkUnit.h"
-#include "platform/FileSizeLimit.h"
+#include "platform/files/FileSizeLimit.h"
 #include "program/TidemarkApplication.h"
 
 #include <filesystem>

@@ -59,9 +59,9 @@ TRemoteUpdateForm::TRemoteUpdateForm(db::TableDef scriptTable, QWidget* owner)
     JvSpecialProgress1->setObjectName(QStringLiteral("JvSpecialProgress1"));
     JvSpecialProgress1->setGeometry(0, kProgressTop, kClientWidth, kProgressHeight);
     JvSpecialProgress1->setRange(0, 100);
-    JvSpecialProgress1->setValue(0);
     JvSpecialProgress1->setTextVisible(true);
     JvSpecialProgress1->setAlignment(Qt::AlignCenter);
+    setProgress(0);
 
     Memo1 = new QTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -218,7 +218,11 @@ void TRemoteUpdateForm::addMemoLine(const std::string& text) {
 }
 
 void TRemoteUpdateForm::setProgress(int position) {
-    JvSpecialProgress1->setValue(std::clamp(position, 0, 100));
+    const int shown = std::clamp(position, 0, 100);
+    JvSpecialProgress1->setValue(shown);
+    // The bar's own "%p%" would take the locale's digits and percent sign; like the main window's
+    // bar it shows a text of ours, in the decimal digits of every other number of the program.
+    JvSpecialProgress1->setFormat(QString::number(shown) + QLatin1Char('%'));
 }
 
 void TRemoteUpdateForm::showWarning(const std::string& text) {

@@ -43,8 +43,6 @@ public:
     // failure but an error status closes the connection.
     std::string Get(const std::string& url);
 
-    // The request most recently sent (its port filled in); none before the first.
-    const std::optional<Url>& previousRequest() const { return previous_; }
     CookieJar& cookies() { return cookies_; }
     // Closes the open connection, if any; the next request opens a new one.
     void disconnect();

@@ -41,7 +41,6 @@ public:
     // that seeds the random wait (whole seconds), and the generator of the random value keywords.
     void setPause(std::function<void(int millis)> pause) { pause_ = std::move(pause); }
     void setClock(std::function<long long()> seconds) { seconds_ = std::move(seconds); }
-    KeywordRandom& keywordRandom() { return random_; }
 
 private:
     void engineLoop(PageClient& client);

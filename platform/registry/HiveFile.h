@@ -24,12 +24,12 @@ bool writable(const std::filesystem::path& path);
 
 enum class Missing { Fail, CreateEmpty };
 
-// Under an exclusive lock on "<hive>.lock" beside the hive, reads the hive as it is now, lets
-// `change` edit it and stores the result atomically, so that concurrent writers never lose each
-// other's changes. Nothing is stored when `change` returns false. A missing hive makes the update
-// return false, unless `missing` asks to start from an empty one (as an installer does).
-// Raises EFileError when the lock or the file cannot be had, ERegistryException for a damaged
-// hive.
+// Under an exclusive lock on "<hive>.lock" beside the hive (the hive's name cut short where the
+// folder holds no longer name), reads the hive as it is now, lets `change` edit it and stores the
+// result atomically, so that concurrent writers never lose each other's changes. Nothing is stored
+// when `change` returns false. A missing hive makes the update return false, unless `missing` asks
+// to start from an empty one (as an installer does). Raises EFileError when the lock or the file
+// cannot be had, ERegistryException for a damaged hive.
 bool update(const std::filesystem::path& path, const std::function<bool(RegistryHive&)>& change,
             Missing missing = Missing::Fail);
 

@@ -1,7 +1,7 @@
 #include "platform/tables/TableFiles.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/tables/SealedFile.h"
 #include "platform/tables/Sqlite.h"
 #include "platform/tables/TableFormat.h"

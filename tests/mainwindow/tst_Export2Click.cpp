@@ -23,6 +23,8 @@
 
 #include <QAction>
 #include <QDate>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -257,6 +259,39 @@ private slots:
         QCOMPARE(rows.size(), std::size_t{2});
         QCOMPARE(rows[1][3], std::string("d.test"));
         QVERIFY(MessageBox::takeShown().isEmpty());
+    }
+
+    // The folder of a failed export is kept even when it does not exist; the next Save dialog
+    // then starts in the nearest folder that does, and offers no folder's name as a file's.
+    void aFailedExportIntoAMissingFolderLeavesTheNextSaveAboveIt() {
+        Installation installation;
+        installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});
+        writeTable(installation.data(), export_staging_table::definition(), {});
+        const auto form = shownWindow();
+        QVERIFY(addRow(*form, "3/5/2026", 1, "a.test"));
+        const auto missing = installation.root() / "nosuch" / "dir";
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        answerTypeDialog("JvRadioButton1", false);
+        ExportWizard::setNextRun(exporting::ExportFormat::Text,
+                                 QString::fromStdString((missing / "x.txt").string()), true);
+        QVERIFY(triggerAction(*form, "Export2"));
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+        QCOMPARE(form->fileLocations().TDExportFolder, missing.string());
+
+        QString folder = QStringLiteral("(no dialog)");
+        QString name;
+        onNextModal([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                folder = dialog->directory().absolutePath();
+                if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name = edit->text();
+            }
+            modal->close();
+        });
+        QVERIFY(triggerAction(*form, "Save2"));
+        QCOMPARE(folder, QString::fromStdString(installation.root().string()));
+        QCOMPARE(name, QString());
+        QVERIFY(!std::filesystem::exists(installation.root() / "nosuch"));
     }
 
     void aCancelledWizardWritesNothingAndKeepsTheFolder() {

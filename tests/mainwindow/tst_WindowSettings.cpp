@@ -8,8 +8,10 @@
 #include "grid/ResultsGrid.h"
 #include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/TidemarkUnit.h"
+#include "platform/settings/IniFile.h"
 #include "program/TidemarkApplication.h"
 #include "tests/mainwindow/MainWindowFixtures.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/WriteProtection.h"
 
 #include <QAction>
@@ -199,6 +201,30 @@ private slots:
         const MainWindowControls ui(*form);
         QCOMPARE(ui.LUCombo1->history(), newest);
         form->close();
+    }
+
+    // The window opens with its design state, but what the file holds is the user's: the close
+    // leaves it and says why, once.
+    void settingsFileThatCannotBeReadIsReportedOnceAndKept() {
+        Installation installation;
+        installation.writeEngines(engines);
+        const auto path = installation.root() / "FORM.INI";
+        const unsigned long long size = IniFile::maxFileSize + 1;
+        makeSparseFile(path, "[FennickST]\r\nItem1=kept\r\n", size);
+        const auto form = showWindow(installation);
+        const MainWindowControls ui(*form);
+        QCOMPARE(ui.LUCombo1->count(), 0);
+        ui.LUCombo1->addToHistory(QStringLiteral("new term"));
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        form->close();
+        QVERIFY(!form->isVisible());
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QString::fromStdString("Cannot read \"" + path.string() +
+                                                       "\": it is larger than 4 MiB."));
+        QCOMPARE(std::filesystem::file_size(path), size);
+        QVERIFY(readFile(path).starts_with("[FennickST]\r\nItem1=kept\r\n"));
     }
 
     void readOnlyProgramFolderIsReportedAndTheWindowStillCloses() {

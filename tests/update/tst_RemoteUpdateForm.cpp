@@ -3,6 +3,7 @@
 #include "engine/script/ScriptTable.h"
 #include "platform/net/IdleHook.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/QtLocales.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TestPaths.h"
 #include "tests/update/UpdateTestSupport.h"
@@ -13,6 +14,7 @@
 #include <string>
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -125,6 +127,29 @@ private slots:
         QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QVERIFY(!(memo->focusPolicy() & Qt::TabFocus));
         test::saveScreenshot(&form, QStringLiteral("RemoteUpdateForm"));
+    }
+
+    // The bar's percentage is written as every other number of the program is, in Latin digits
+    // with a "%" after them, whatever language the desktop has.
+    void theBarShowsItsPercentageInLatinDigitsUnderEveryLocale() {
+        const test::DefaultLocaleGuard guard;
+        for (const QLocale& locale : test::everyQtLocale()) {
+            QLocale::setDefault(locale);
+            const TRemoteUpdateForm form{script_table::definition()};
+            const QString text = part<QProgressBar>(&form, "JvSpecialProgress1")->text();
+            QVERIFY2(text == QStringLiteral("0%"), qPrintable(locale.name() + ": " + text));
+        }
+    }
+
+    void aRunUnderPersianEndsAtOneHundredPercentInLatinDigits() {
+        const test::DefaultLocaleGuard guard;
+        QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+        TRemoteUpdateForm form{script_table::definition()};
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(part<QPushButton>(&form, "JvXPButton1"), Qt::LeftButton);
+        QCOMPARE(memoOf(form), updatedMemo);
+        QCOMPARE(part<QProgressBar>(&form, "JvSpecialProgress1")->text(), QStringLiteral("100%"));
     }
 
     void byHandTheTimerStartsNothing() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 #include <filesystem>
 #include <string>
@@ -59,7 +59,8 @@ public:
     std::vector<int> readColumnWidths(std::string_view section) const;
     void writeColumnWidths(std::string_view section, const std::vector<int>& widths);
 
-    // Replaces the file with every write so far; raises "Unable to write to " + path.
+    // Replaces the file with every write so far; raises "Unable to write to " + path, or the read
+    // error of a file that is there but could not be read, which is left as it was.
     void updateFile() { file_.updateFile(); }
 
 private:

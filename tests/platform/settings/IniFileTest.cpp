@@ -1,10 +1,12 @@
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
 #include "tests/support/ErrorMessage.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WriteProtection.h"
 
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -258,5 +260,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DeletionCase>& info) {
         return "Case" + std::to_string(info.index);
     });
+
+// What stands where the file should be, and the message a save gives for it.
+struct UnreadableCase {
+    std::string name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string why;
+};
+
+// A settings file that is there but cannot be read reads as empty; replacing it with what the
+// program holds would lose what it has, so the save says why and leaves it.
+TEST(IniFile, AFileThatIsThereButCannotBeReadIsNeverReplaced) {
+    using tidemark::test::HostileFile;
+    const std::vector<UnreadableCase> cases{
+        {"fifo", [](const auto& p) { tidemark::test::makeHostileFile(p, HostileFile::fifo); },
+         "it is not a regular file"},
+        {"folder", [](const auto& p) { tidemark::test::makeHostileFile(p, HostileFile::folder); },
+         "it is not a regular file"},
+        {"too large",
+         [](const auto& p) {
+             tidemark::test::makeSparseFile(p, "[S]\nK=kept\n", IniFile::maxFileSize + 1);
+         },
+         "it is larger than 4 MiB"},
+    };
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const auto path = folder / "FORM.INI";
+        c.make(path);
+        const auto before = std::filesystem::symlink_status(path);
+        IniFile ini(path);
+        EXPECT_EQ(ini.readString("S", "K", "(empty)"), "(empty)");
+        ini.writeString("S", "K", "new");
+        EXPECT_EQ(messageOf([&] { ini.updateFile(); }),
+                  "Cannot read \"" + path.string() + "\": " + c.why + ".");
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), before.type());
+        if (before.type() == std::filesystem::file_type::regular) {
+            EXPECT_EQ(std::filesystem::file_size(path), IniFile::maxFileSize + 1);
+        }
+    }
+}
+
+TEST(IniFile, AMissingFileIsCreatedBySave) {
+    TempDir folder;
+    IniFile ini(folder / "FORM.INI");
+    ini.writeString("S", "K", "new");
+    ini.updateFile();
+    EXPECT_EQ(readFile(folder / "FORM.INI"), "[S]\r\nK=new\r\n");
+}
 
 } // namespace

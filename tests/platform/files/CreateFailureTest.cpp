@@ -1,5 +1,5 @@
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/files/AtomicFile.h"
 #include "tests/support/TestPaths.h"
 
 #include <string>

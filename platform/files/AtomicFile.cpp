@@ -1,8 +1,8 @@
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
-#include "platform/CreateFailure.h"
 #include "platform/Exceptions.h"
-#include "platform/Temporaries.h"
+#include "platform/files/CreateFailure.h"
+#include "platform/files/Temporaries.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,10 +17,12 @@ namespace tidemark {
 
 namespace {
 
+// The message names `path` as the user gave it; why a new file could not be made is told of the
+// file that was to be made, which lies elsewhere when `path` is a symbolic link.
 [[noreturn]] void failWrite(const std::filesystem::path& path, EAtomicWriteError::Step step,
-                            int error) {
+                            int error, const std::filesystem::path& made) {
     const std::string reason = step == EAtomicWriteError::Step::create
-                                   ? createFailureReason(path, error)
+                                   ? createFailureReason(made, error)
                                    : std::string(std::strerror(error));
     throw EAtomicWriteError(step, error, "Cannot write file '" + path.string() + "': " + reason);
 }
@@ -39,7 +41,7 @@ std::filesystem::path finalTarget(const std::filesystem::path& path) {
             return current;
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
-    failWrite(path, EAtomicWriteError::Step::create, ELOOP);
+    failWrite(path, EAtomicWriteError::Step::create, ELOOP, path);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -117,7 +119,7 @@ private:
 } // namespace
 
 std::string atomicWritePrefix(const std::filesystem::path& path) {
-    return path.filename().string() + std::string(atomicWriteStemEnd);
+    return temporaryStem(path.filename().string(), atomicWriteStemEnd);
 }
 
 std::filesystem::path checkedWriteTarget(const std::filesystem::path& path) {
@@ -142,12 +144,12 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     removeStaleTemporaries(target.parent_path(), atomicWriteStemEnd);
     NewContent content(target.parent_path(), atomicWritePrefix(target));
     if (content.fd() < 0)
-        failWrite(path, EAtomicWriteError::Step::create, errno);
+        failWrite(path, EAtomicWriteError::Step::create, errno, target);
     if (::fchmod(content.fd(), writtenFileMode(target)) != 0 || !writeAll(content.fd(), bytes) ||
         ::fsync(content.fd()) != 0)
-        failWrite(path, EAtomicWriteError::Step::write, errno);
+        failWrite(path, EAtomicWriteError::Step::write, errno, target);
     if (!content.replace(target))
-        failWrite(path, EAtomicWriteError::Step::replace, errno);
+        failWrite(path, EAtomicWriteError::Step::replace, errno, target);
     syncFolder(target.parent_path());
 }
 

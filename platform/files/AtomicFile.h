@@ -29,7 +29,8 @@ std::filesystem::path checkedWriteTarget(const std::filesystem::path& path);
 // folders are), so that the other members may replace it later as the first one did.
 mode_t writtenFileMode(const std::filesystem::path& target);
 
-// How the temporary files and staging folders of writes of `path` begin, beside it.
+// How the temporary files and staging folders of writes of `path` begin, beside it: its name,
+// cut short where the temporaries' names would not fit in the folder.
 std::string atomicWritePrefix(const std::filesystem::path& path);
 
 // How the names of those temporaries end before their random part, whatever file they are for:

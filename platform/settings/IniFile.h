@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,7 +31,7 @@ public:
     static constexpr std::size_t maxFileSize = 4 * 1024 * 1024;
 
     // Reads the file now; a missing or unreadable file (a folder, a FIFO, a device, one larger
-    // than maxFileSize) reads as an empty one.
+    // than maxFileSize) reads as an empty one, but only a missing one may be replaced.
     explicit IniFile(std::filesystem::path path);
     // The file at `path` with the lines of `text`, read by the caller.
     IniFile(std::filesystem::path path, std::string_view text);
@@ -58,7 +59,9 @@ public:
     void eraseSection(std::string_view section);
 
     // Replaces the file with its lines and every write so far. Raises EIniFileException
-    // "Unable to write to " + path when it cannot; the old file then stays as it was.
+    // "Unable to write to " + path when it cannot; the old file then stays as it was. A file that
+    // is there but could not be read is never replaced: its read error (EFileReadError) is raised
+    // again, since what it holds would be lost.
     void updateFile();
 
     // The file's text as updateFile() would write it.
@@ -85,6 +88,7 @@ private:
     void indexKey(std::size_t header, std::size_t line, std::string_view key, std::size_t hash);
 
     std::filesystem::path path_;
+    std::exception_ptr readFailure_;
     std::vector<std::string> lines_;
     // Lines removed by deleteKey since the last index, dropped at the next one.
     std::vector<bool> removed_;

@@ -1,8 +1,10 @@
-#include "platform/Temporaries.h"
+#include "platform/files/Temporaries.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/IniFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/settings/IniFile.h"
+#include "tests/support/ErrorMessage.h"
 #include "tests/support/KilledChild.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
 
@@ -41,6 +43,49 @@ TEST(TemporaryNames, CarryACheckThatAUsersNameDoesNotPass) {
                               "r.td.tmp-Ab3dEf", "r.td.tmp-"})
         EXPECT_FALSE(isTemporaryName(users, ".tmp-")) << users;
     EXPECT_FALSE(isTemporaryName(name + ".bak", ".tmp-"));
+}
+
+// The temporary beside a file is named longer than the file; beside the longest names a folder
+// holds, its beginning is cut short so that it still fits, between two characters.
+TEST(TemporaryNames, BesideTheLongestNamesFitTheFolderAndStayOurs) {
+    for (const std::string& letter : test::longNameLetters())
+        for (const std::string& target : test::longNames(letter, ".td")) {
+            SCOPED_TRACE(target);
+            const std::string prefix = atomicWritePrefix(target);
+            ASSERT_TRUE(prefix.ends_with(atomicWriteStemEnd));
+            const std::string kept = prefix.substr(0, prefix.size() - atomicWriteStemEnd.size());
+            EXPECT_TRUE(target.starts_with(kept));
+            EXPECT_GE(kept.size(), target.size() / 2) << "still tells whose it is";
+            const std::string name = temporaryName(prefix);
+            EXPECT_LE(name.size(), test::longestName);
+            EXPECT_TRUE(test::isWholeUtf8(name));
+            EXPECT_TRUE(isTemporaryName(name, atomicWriteStemEnd));
+            EXPECT_TRUE(isTemporaryName(name, prefix));
+        }
+    EXPECT_EQ(atomicWritePrefix("r.td"), "r.td.tmp-") << "short names are whole";
+}
+
+TEST(StaleTemporaries, BesideTheLongestNamesOnlyOursAreRemoved) {
+    for (const std::string& letter : test::longNameLetters()) {
+        test::TempDir folder;
+        const std::vector<std::string> names = test::longNames(letter, ".DAT");
+        const fs::path target = folder / names.back();
+        SCOPED_TRACE(target.filename().string());
+        const test::UserLookAlikes users(target);
+        const std::string prefix = atomicWritePrefix(target);
+        const std::string killed = test::killedTemporaryFile(folder.path(), prefix);
+        const std::string killedFolder = test::killedStagingFolder(folder.path(), prefix);
+        test::ageEntries(folder.path());
+
+        writeFileAtomically(target, "records");
+
+        std::vector<std::string> kept = users.names();
+        kept.push_back(target.filename().string());
+        EXPECT_EQ(namesIn(folder.path()), sorted(kept))
+            << "gone: " << killed << ", " << killedFolder;
+        EXPECT_TRUE(users.lost().empty());
+        EXPECT_EQ(test::readFile(target), "records");
+    }
 }
 
 TEST(StaleTemporaries, OnlyWhatIsProvablyOursAndLeftOverIsRemoved) {
@@ -178,6 +223,18 @@ TEST_P(SavedFiles, RefuseAReadOnlyFileNamingIt) {
     EXPECT_NE(message.find(target.string()), std::string::npos) << message;
     EXPECT_EQ(test::readFile(target), old);
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"FORM.INI"});
+}
+
+// A name is legal up to the longest a folder holds, whatever the temporary beside it needs.
+TEST_P(SavedFiles, WriteTheLongestNamesAFolderHolds) {
+    std::vector<std::string> written{"FORM.INI"};
+    for (const std::string& letter : test::longNameLetters())
+        for (const std::string& name : test::longNames(letter, ".INI")) {
+            SCOPED_TRACE(name.size());
+            EXPECT_EQ(test::messageOf([&] { write(folder / name); }), "(no error)");
+            written.push_back(name);
+        }
+    EXPECT_EQ(namesIn(folder.path()), sorted(written));
 }
 
 // In the machine folders a group shares (set-group-ID, group-writable), a file the first user

@@ -1,8 +1,10 @@
-#include "platform/Temporaries.h"
+#include "platform/files/Temporaries.h"
 
 #include "platform/Exceptions.h"
+#include "platform/files/FileNames.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -138,6 +140,10 @@ void removeIfStale(int folderFd, const std::filesystem::path& folder, const std:
 }
 
 } // namespace
+
+std::string temporaryStem(std::string_view base, std::string_view stemEnd) {
+    return fittedName(base, stemEnd, NAME_MAX - codeLength);
+}
 
 std::string temporaryName(std::string_view stem) {
     std::string name(stem);

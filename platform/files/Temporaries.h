@@ -15,6 +15,10 @@ namespace tidemark {
 // How long a temporary must have been left unchanged before the clean-up takes it for stale.
 inline constexpr std::chrono::seconds temporaryGracePeriod{30};
 
+// A stem for temporaryName: `base` followed by `stemEnd`, with `base` cut short, between two
+// characters, where the temporary's name would otherwise be longer than a folder entry may be.
+std::string temporaryStem(std::string_view base, std::string_view stemEnd);
+
 // A new name for a temporary: `stem` followed by the random code and its check.
 std::string temporaryName(std::string_view stem);
 

@@ -1,8 +1,8 @@
-#include "platform/FileSetInstall.h"
+#include "platform/files/FileSetInstall.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ReadableFile.h"
 
 #include <cerrno>
 #include <cstring>

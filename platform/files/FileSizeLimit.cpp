@@ -1,4 +1,4 @@
-#include "platform/FileSizeLimit.h"
+#include "platform/files/FileSizeLimit.h"
 
 #include <atomic>
 #include <csignal>

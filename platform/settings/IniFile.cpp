@@ -1,7 +1,7 @@
-#include "platform/IniFile.h"
+#include "platform/settings/IniFile.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ReadableFile.h"
 
 #include <algorithm>
 #include <bit>
@@ -97,8 +97,10 @@ std::optional<long long> wholeNumber(std::string_view digits, int base) {
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
     try {
         split(readWholeFile(path_, maxFileSize));
-    } catch (const EFileReadError&) {
-        // As the profile reader does with a file it cannot open.
+    } catch (const EFileReadError& error) {
+        // Reads see an empty file, as the profile reader's do; a file that is there is kept.
+        if (!error.missing())
+            readFailure_ = std::current_exception();
     }
     index();
 }
@@ -311,6 +313,8 @@ std::string IniFile::text() const {
 }
 
 void IniFile::updateFile() {
+    if (readFailure_)
+        std::rethrow_exception(readFailure_);
     try {
         writeFileAtomically(path_, text());
     } catch (const EFileError&) {

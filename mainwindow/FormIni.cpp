@@ -1,4 +1,4 @@
-#include "platform/FormIni.h"
+#include "mainwindow/FormIni.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/ReadableFile.h"
+#include "platform/files/ReadableFile.h"
 
 #include <algorithm>
 #include <cerrno>

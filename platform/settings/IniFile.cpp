@@ -7,8 +7,10 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace tidemark {
@@ -72,13 +74,15 @@ bool sameName(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [&](char x, char y) { return fold(x) == fold(y); });
 }
 
-std::size_t hashOf(const std::string& id) {
-    return std::hash<std::string>{}(id);
+std::uint32_t hashOf(const std::string& id) {
+    const std::size_t hash = std::hash<std::string>{}(id);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-// Slot lines that mark a free slot and one whose key was deleted (a probe passes over it).
-constexpr std::size_t freeSlot = std::string::npos;
-constexpr std::size_t goneSlot = std::string::npos - 1;
+// Slot lines that mark a free slot and one whose key was deleted (a probe passes over it); the
+// latter also stands for no next line.
+constexpr std::uint32_t freeSlot = UINT32_MAX;
+constexpr std::uint32_t goneSlot = UINT32_MAX - 1;
 
 std::optional<long long> wholeNumber(std::string_view digits, int base) {
     long long value = 0;
@@ -141,15 +145,17 @@ void IniFile::dropRemovedLines() {
 
 void IniFile::index() {
     dropRemovedLines();
+    if (lines_.size() >= goneSlot)
+        throw std::length_error("a settings file holds too many lines");
     removed_.assign(lines_.size(), false);
-    nextSameKey_.assign(lines_.size(), std::string::npos);
+    nextSameKey_.assign(lines_.size(), goneSlot);
     sections_.clear();
     keySlots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * lines_.size())),
                      KeySlot{0, 0, freeSlot, freeSlot});
     std::string current;
-    std::size_t header = 0;
+    std::uint32_t header = 0;
     bool firstOfItsName = false;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    for (std::uint32_t i = 0; i < lines_.size(); ++i) {
         if (const auto name = sectionName(lines_[i])) {
             current = lowered(*name);
             header = i;
@@ -164,8 +170,8 @@ void IniFile::index() {
     }
 }
 
-void IniFile::indexKey(std::size_t header, std::size_t line, std::string_view key,
-                       std::size_t hash) {
+void IniFile::indexKey(std::uint32_t header, std::uint32_t line, std::string_view key,
+                       std::uint32_t hash) {
     const std::size_t found = findKeySlot(*sectionName(lines_[header]), key, hash);
     if (found != std::string::npos) {
         nextSameKey_[keySlots_[found].last] = line;
@@ -179,7 +185,7 @@ void IniFile::indexKey(std::size_t header, std::size_t line, std::string_view ke
 }
 
 std::size_t IniFile::findKeySlot(std::string_view section, std::string_view key,
-                                 std::size_t hash) const {
+                                 std::uint32_t hash) const {
     for (std::size_t at = hash & (keySlots_.size() - 1);; at = (at + 1) & (keySlots_.size() - 1)) {
         const KeySlot& slot = keySlots_[at];
         if (slot.first == freeSlot)
@@ -280,9 +286,9 @@ bool IniFile::deleteKey(std::string_view section, std::string_view key) {
     KeySlot& slot = keySlots_[found];
     removed_[slot.first] = true;
     anyRemoved_ = true;
-    // A later line of the same key in the section now comes first, as the reader would find it.
-    slot.first =
-        nextSameKey_[slot.first] == std::string::npos ? goneSlot : nextSameKey_[slot.first];
+    // A later line of the same key in the section now comes first, as the reader would find it;
+    // with none the slot is gone.
+    slot.first = nextSameKey_[slot.first];
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -70,11 +71,13 @@ public:
 private:
     // A key of the first section of its name: the hash of its lower-case "section\nkey", the
     // line of that section's header, and the first and the last line holding the key there.
+    // Line numbers are held in 32 bits, which keeps the table small enough to stay in the caches
+    // longer; no settings file within maxFileSize comes near that many lines.
     struct KeySlot {
-        std::size_t hash = 0;
-        std::size_t header = 0;
-        std::size_t first = 0;
-        std::size_t last = 0;
+        std::uint32_t hash = 0;
+        std::uint32_t header = 0;
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
     };
 
     void split(std::string_view text);
@@ -84,8 +87,10 @@ private:
     std::size_t sectionEnd(std::size_t headerLine) const;
     // The slot of the key, or npos.
     std::size_t keySlotOf(std::string_view section, std::string_view key) const;
-    std::size_t findKeySlot(std::string_view section, std::string_view key, std::size_t hash) const;
-    void indexKey(std::size_t header, std::size_t line, std::string_view key, std::size_t hash);
+    std::size_t findKeySlot(std::string_view section, std::string_view key,
+                            std::uint32_t hash) const;
+    void indexKey(std::uint32_t header, std::uint32_t line, std::string_view key,
+                  std::uint32_t hash);
 
     std::filesystem::path path_;
     std::exception_ptr readFailure_;
@@ -99,9 +104,9 @@ private:
     // two side by side, where a node-based map chased pointers across the heap once a long
     // history no longer fitted the caches.
     std::vector<KeySlot> keySlots_;
-    // For each line holding a key, the next line holding the same key in the same section (npos
-    // when none), so that a deleted key's next line takes its place without a new index.
-    std::vector<std::size_t> nextSameKey_;
+    // For each line holding a key, the next line holding the same key in the same section (none
+    // when there is none), so that a deleted key's next line takes its place without a new index.
+    std::vector<std::uint32_t> nextSameKey_;
 };
 
 } // namespace tidemark

@@ -26,18 +26,23 @@ StretchSet::const_iterator StretchSet::firstFrom(std::size_t start) const {
         [](const Stretch& stretch, std::size_t at) { return stretch.start < at; });
 }
 
+// Characters past the page's end belong to no stretch.
+std::vector<bool>::const_iterator StretchSet::coveredAt(std::size_t at) const {
+    return covered_.begin() + static_cast<std::ptrdiff_t>(std::min(at, covered_.size()));
+}
+
 bool StretchSet::isFree(std::size_t start, std::size_t end) const {
-    const auto first = covered_.begin() + static_cast<std::ptrdiff_t>(start);
-    const auto last = covered_.begin() + static_cast<std::ptrdiff_t>(end);
-    return std::find(first, last, true) == last;
+    return std::find(coveredAt(start), coveredAt(end), true) == coveredAt(end);
 }
 
 void StretchSet::add(const Stretch& stretch) {
     if (!stretches_.empty() && stretches_.back().start > stretch.start)
         inPageOrder_ = false;
     stretches_.push_back(stretch);
-    std::fill(covered_.begin() + static_cast<std::ptrdiff_t>(stretch.start),
-              covered_.begin() + static_cast<std::ptrdiff_t>(stretch.end), true);
+    const std::size_t first = std::min(stretch.start, covered_.size());
+    const std::size_t last = std::max(first, std::min(stretch.end, covered_.size()));
+    std::fill(covered_.begin() + static_cast<std::ptrdiff_t>(first),
+              covered_.begin() + static_cast<std::ptrdiff_t>(last), true);
 }
 
 } // namespace tidemark::marking

@@ -39,6 +39,7 @@ public:
 
 private:
     const std::vector<Stretch>& inPageOrder() const;
+    std::vector<bool>::const_iterator coveredAt(std::size_t at) const;
 
     // Sorted on the first read after an add out of page order.
     mutable std::vector<Stretch> stretches_;

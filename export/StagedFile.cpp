@@ -48,9 +48,6 @@ std::string stagedName(const std::string& extension) {
 } // namespace
 
 StagedFile::StagedFile(const std::filesystem::path& target)
-    : StagedFile(target, target.extension().string()) {}
-
-StagedFile::StagedFile(const std::filesystem::path& target, const std::string& extension)
     : shown_(target), target_(checkedWriteTarget(target)), mode_(writtenFileMode(target_)),
       limitHitsBefore_(fileSizeLimitHits()) {
     const std::filesystem::path folder =
@@ -61,7 +58,7 @@ StagedFile::StagedFile(const std::filesystem::path& target, const std::string& e
     } catch (const EAtomicWriteError& error) {
         failWrite(shown_, createFailureReason(target_, error.error()));
     }
-    temp_ = staging_->path() / stagedName(extension);
+    temp_ = staging_->path() / stagedName(target.extension().string());
     const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         failWrite(shown_, std::strerror(errno));

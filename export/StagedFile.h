@@ -20,8 +20,6 @@ namespace tidemark::exporting {
 class StagedFile final {
 public:
     explicit StagedFile(const std::filesystem::path& target);
-    // For libraries that put their own extension on the names they are given.
-    StagedFile(const std::filesystem::path& target, const std::string& tempExtension);
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 

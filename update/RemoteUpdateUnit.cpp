@@ -156,6 +156,10 @@ void TRemoteUpdateForm::requestHelp() {
 }
 
 void TRemoteUpdateForm::closeEvent(QCloseEvent* event) {
+    // A run whose wait has no limit would keep the window open for good: the close box ends it as
+    // Esc does.
+    if (running_ && run_.endWaitWithoutLimit())
+        closeRequested_ = true;
     // The Close item is greyed during a run; a close box that the desktop still offers does the
     // same as the greyed item: nothing.
     if (running_ || !closeItemEnabled_) {
@@ -166,10 +170,12 @@ void TRemoteUpdateForm::closeEvent(QCloseEvent* event) {
 }
 
 // Closing while a run is going only records the wish; the window closes once the run has
-// returned, so the run never loses its window.
+// returned, so the run never loses its window. A wait without a limit ends at once, or the run
+// would never return.
 void TRemoteUpdateForm::done(int result) {
     if (running_) {
         closeRequested_ = true;
+        run_.endWaitWithoutLimit();
         return;
     }
     closeRequested_ = false;

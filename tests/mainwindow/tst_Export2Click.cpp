@@ -1,6 +1,7 @@
 // The File menu's export, driven from the main window: the export type dialog, the results copied
 // into the real staging table of the data folder, the wizard (through its test hook) and the
 // export folder that follows the written file.
+#include "dialogs/FileDialog.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/TDExportTypeUnit.h"
 #include "engine/results/ResultRow.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/DepthSpinEdit.h"
 #include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/TidemarkUnit.h"
+#include "platform/registry/Registry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
@@ -135,10 +137,11 @@ private slots:
             {"3/7/2026", "5", "1", "b.test", "Demo", "term 5"},
         };
         QCOMPARE(readWithPython("csv", file, "'"), expected);
-        QCOMPARE(form->fileLocations().TDExportFolder, out.string());
+        QCOMPARE(resultsFolder(*form), out.string());
         QCOMPARE(opened_, QStringList{QString::fromStdString(file.string())});
-        QCOMPARE(form->SMEWizardDlg1->specificationDir(), form->fileLocations().Cfg);
-        QVERIFY(!form->TDTable.active());
+        QCOMPARE(ExportWizard::queuedRunSpecificationDir(),
+                 (installation.root() / "Cfg/").string());
+        QVERIFY(!tableHeld(installation.data() / (export_staging_table::tableName + ".DAT")));
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 
@@ -232,12 +235,12 @@ private slots:
         const auto form = shownWindow();
         const MainWindowControls ui(*form);
         QVERIFY(addRow(*form, "3/5/2026", 1, "gone.test"));
+        const std::string folder = resultsFolder(*form);
         ResultsGrid* grid = ui.AdvStringGrid1;
         QTest::mouseClick(grid->viewport(), Qt::RightButton, {},
                           grid->visualRect(grid->model()->index(0, 1)).center());
         ui.JvPopupMenu1->hide();
         QVERIFY(triggerAction(*form, "Delete2"));
-        const std::string folder = form->fileLocations().TDExportFolder;
         MessageBox::setNextAnswer(QMessageBox::Ok);
         answerTypeDialog("JvRadioButton1", false);
         QVERIFY(triggerAction(*form, "Export2"));
@@ -245,8 +248,8 @@ private slots:
         QCOMPARE(shown.size(), 1);
         // The display adds its full stop.
         QCOMPARE(shown[0].text, QStringLiteral("'' is not a valid date and time."));
-        QVERIFY(!form->TDTable.active());
-        QCOMPARE(form->fileLocations().TDExportFolder, folder);
+        QVERIFY(!tableHeld(installation.data() / (export_staging_table::tableName + ".DAT")));
+        QCOMPARE(resultsFolder(*form), folder);
         QVERIFY(opened_.isEmpty());
 
         QVERIFY(addRow(*form, "3/5/2026", 4, "d.test"));
@@ -276,7 +279,6 @@ private slots:
                                  QString::fromStdString((missing / "x.txt").string()), true);
         QVERIFY(triggerAction(*form, "Export2"));
         QCOMPARE(MessageBox::takeShown().size(), 1);
-        QCOMPARE(form->fileLocations().TDExportFolder, missing.string());
 
         QString folder = QStringLiteral("(no dialog)");
         QString name;
@@ -292,6 +294,10 @@ private slots:
         QCOMPARE(folder, QString::fromStdString(installation.root().string()));
         QCOMPARE(name, QString());
         QVERIFY(!std::filesystem::exists(installation.root() / "nosuch"));
+        form->close();
+        Registry registry;
+        QVERIFY(registry.OpenKey("Software\\Veltrami\\File Locations"));
+        QCOMPARE(registry.ReadString("TDExportFolder"), missing.string());
     }
 
     void aCancelledWizardWritesNothingAndKeepsTheFolder() {
@@ -302,13 +308,22 @@ private slots:
         const MainWindowControls ui(*form);
         QVERIFY(addRow(*form, "3/5/2026", 1, "a.test"));
         QVERIFY(addRow(*form, "3/5/2026", 2, "b.test"));
-        for (const std::string& start : {form->fileLocations().TDExportFolder, std::string("/")}) {
-            form->fileLocations().TDExportFolder = start;
+        const auto elsewhere = installation.root() / "elsewhere";
+        std::filesystem::create_directory(elsewhere);
+        for (const bool moved : {false, true}) {
+            if (moved) {
+                // A save takes the results folder elsewhere.
+                FileDialog::setNextFileName(QString::fromStdString((elsewhere / "x.td").string()));
+                QVERIFY(triggerAction(*form, "Save2"));
+                FileDialog::takeShown();
+            }
+            const std::string start = resultsFolder(*form);
+            QCOMPARE(start == elsewhere.string(), moved);
             answerTypeDialog("JvRadioButton3", false);
             ExportWizard::setNextRun(exporting::ExportFormat::HTML, QStringLiteral("/never.html"),
                                      false);
             QVERIFY(triggerAction(*form, "Export2"));
-            QCOMPARE(form->fileLocations().TDExportFolder, start);
+            QCOMPARE(resultsFolder(*form), start);
             QVERIFY(!std::filesystem::exists("/never.html"));
             QVERIFY(opened_.isEmpty());
             QCOMPARE(stagedRecords(installation.data()), 2);

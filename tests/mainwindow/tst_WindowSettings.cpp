@@ -14,6 +14,8 @@
 #include "tests/support/HostileFiles.h"
 #include "tests/support/WriteProtection.h"
 
+#include <filesystem>
+
 #include <QAction>
 #include <QScreen>
 #include <QtTest>
@@ -96,38 +98,44 @@ private slots:
                 results.setCell(5, row, "Alpha");
             }
         }));
-        const ResultsModel& results = form->results();
+        const ResultsModel& results = shownResults(*form);
         ui.AdvStringGrid1->setColumnWidth(0, 91);
         ui.AdvStringGrid1->setColumnWidth(3, 150);
         const auto savedRows = rowsOf(results);
         const auto savedWidths = widthsOf(ui, 5);
 
-        const std::string saved = (installation.root() / "kept").string();
+        const auto first = installation.root() / "first";
+        const auto second = installation.root() / "second";
+        std::filesystem::create_directories(first);
+        std::filesystem::create_directories(second);
+        const std::string saved = (first / "kept").string();
         FileDialog::setNextFileName(QString::fromStdString(saved));
         QVERIFY(triggerAction(*form, "Save2"));
         QCOMPARE(FileDialog::takeShown().value(0).title,
                  QStringLiteral("Save contents of Tidemark"));
         QVERIFY(readFile(saved + ".td").starts_with("6,4\r\ncw 0,91\r\n"));
-        QCOMPARE(form->fileLocations().TDExportFolder, installation.root().string());
+        QCOMPARE(resultsFolder(*form), first.string());
 
         QVERIFY(triggerAction(*form, "ClearResults2"));
         ui.AdvStringGrid1->setColumnWidth(0, 30);
         ui.AdvStringGrid1->setColumnWidth(3, 30);
         QVERIFY(!ui.Save2->isEnabled());
-        form->fileLocations().TDExportFolder = "/";
-        FileDialog::setNextFileName(QString::fromStdString(saved + ".td"));
+        // Opened from another folder: the dialog starts in the folder of the save, and the
+        // results folder moves on to the opened file's.
+        std::filesystem::copy_file(saved + ".td", second / "kept.td");
+        FileDialog::setNextFileName(QString::fromStdString((second / "kept.td").string()));
         QVERIFY(triggerAction(*form, "Open2"));
         const auto shown = FileDialog::takeShown();
         QCOMPARE(shown.value(0).title, QStringLiteral("Open a Tidemark file"));
-        QCOMPARE(shown.value(0).folder, QStringLiteral("/"));
-        QVERIFY(rowsOf(form->results()) == savedRows);
+        QCOMPARE(shown.value(0).folder, QString::fromStdString(first.string()));
+        QVERIFY(rowsOf(shownResults(*form)) == savedRows);
         QCOMPARE(widthsOf(ui, 5), savedWidths);
         QCOMPARE(ui.AdvStringGrid1->model()->rowCount(), 3);
         QCOMPARE(ui.AdvStringGrid1->model()->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("URL"));
         QVERIFY(ui.Save2->isEnabled()); // the results menus follow the opened rows
         QVERIFY(!saveScreenshot(form.get(), QStringLiteral("results-file-opened")).isEmpty());
-        QCOMPARE(form->fileLocations().TDExportFolder, installation.root().string());
+        QCOMPARE(resultsFolder(*form), second.string());
     }
 
     void settingsWrittenByOneStartAreReadByTheNext() {

@@ -1,5 +1,6 @@
 #include "platform/settings/IniFile.h"
 
+#include "platform/AsciiText.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadableFile.h"
 
@@ -65,13 +66,6 @@ std::optional<std::string_view> keyName(std::string_view line) {
 
 std::string keyId(std::string_view section, std::string_view key) {
     return lowered(section) + '\n' + lowered(key);
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return std::ranges::equal(a, b, [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 std::uint32_t hashOf(const std::string& id) {
@@ -194,7 +188,8 @@ std::size_t IniFile::findKeySlot(std::string_view section, std::string_view key,
             continue;
         const auto header = sectionName(lines_[slot.header]);
         const auto name = keyName(lines_[slot.first]);
-        if (header && name && sameName(*header, section) && sameName(*name, key))
+        if (header && name && ascii::sameIgnoringCase(*header, section) &&
+            ascii::sameIgnoringCase(*name, key))
             return at;
     }
 }

@@ -75,17 +75,22 @@ constexpr std::size_t maxHiveSize = 64 * 1024 * 1024;
 
 } // namespace
 
-std::optional<RegistryHive> load(const std::filesystem::path& path) {
-    std::string bytes;
+std::optional<std::string> readText(const std::filesystem::path& path) {
     try {
-        bytes = readWholeFile(path, maxHiveSize);
+        return readWholeFile(path, maxHiveSize);
     } catch (const EFileReadError& error) {
         // A hive of that size is damaged, not missing: it must not be replaced by an empty one.
         if (error.reason() == EFileReadError::Reason::tooLarge)
             throw ERegistryException(error.message());
         return std::nullopt;
     }
-    return parseRegedit4(bytes, path.string());
+}
+
+std::optional<RegistryHive> load(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = readText(path);
+    if (!bytes)
+        return std::nullopt;
+    return parseRegedit4(*bytes, path.string());
 }
 
 bool writable(const std::filesystem::path& path) {

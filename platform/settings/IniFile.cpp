@@ -1,12 +1,17 @@
 #include "platform/settings/IniFile.h"
 
+#include "platform/AsciiText.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ReadableFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace tidemark {
@@ -63,6 +68,16 @@ std::string keyId(std::string_view section, std::string_view key) {
     return lowered(section) + '\n' + lowered(key);
 }
 
+std::uint32_t hashOf(const std::string& id) {
+    const std::size_t hash = std::hash<std::string>{}(id);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+// Slot lines that mark a free slot and one whose key was deleted (a probe passes over it); the
+// latter also stands for no next line.
+constexpr std::uint32_t freeSlot = UINT32_MAX;
+constexpr std::uint32_t goneSlot = UINT32_MAX - 1;
+
 std::optional<long long> wholeNumber(std::string_view digits, int base) {
     long long value = 0;
     // from_chars would take a minus sign of its own.
@@ -107,14 +122,37 @@ void IniFile::split(std::string_view text) {
     }
 }
 
-void IniFile::index() {
-    sections_.clear();
-    keys_.clear();
-    std::string current;
-    bool firstOfItsName = false;
+void IniFile::dropRemovedLines() {
+    if (!anyRemoved_)
+        return;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (removed_[i])
+            continue;
+        if (kept != i)
+            lines_[kept] = std::move(lines_[i]);
+        ++kept;
+    }
+    lines_.resize(kept);
+    anyRemoved_ = false;
+}
+
+void IniFile::index() {
+    dropRemovedLines();
+    if (lines_.size() >= goneSlot)
+        throw std::length_error("a settings file holds too many lines");
+    removed_.assign(lines_.size(), false);
+    nextSameKey_.assign(lines_.size(), goneSlot);
+    sections_.clear();
+    keySlots_.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * lines_.size())),
+                     KeySlot{0, 0, freeSlot, freeSlot});
+    std::string current;
+    std::uint32_t header = 0;
+    bool firstOfItsName = false;
+    for (std::uint32_t i = 0; i < lines_.size(); ++i) {
         if (const auto name = sectionName(lines_[i])) {
             current = lowered(*name);
+            header = i;
             firstOfItsName = sections_.emplace(current, i).second;
             continue;
         }
@@ -122,8 +160,42 @@ void IniFile::index() {
         if (!firstOfItsName)
             continue;
         if (const auto key = keyName(lines_[i]))
-            keys_.emplace(current + '\n' + lowered(*key), i);
+            indexKey(header, i, *key, hashOf(current + '\n' + lowered(*key)));
     }
+}
+
+void IniFile::indexKey(std::uint32_t header, std::uint32_t line, std::string_view key,
+                       std::uint32_t hash) {
+    const std::size_t found = findKeySlot(*sectionName(lines_[header]), key, hash);
+    if (found != std::string::npos) {
+        nextSameKey_[keySlots_[found].last] = line;
+        keySlots_[found].last = line;
+        return;
+    }
+    std::size_t at = hash & (keySlots_.size() - 1);
+    while (keySlots_[at].first != freeSlot)
+        at = (at + 1) & (keySlots_.size() - 1);
+    keySlots_[at] = KeySlot{hash, header, line, line};
+}
+
+std::size_t IniFile::findKeySlot(std::string_view section, std::string_view key,
+                                 std::uint32_t hash) const {
+    for (std::size_t at = hash & (keySlots_.size() - 1);; at = (at + 1) & (keySlots_.size() - 1)) {
+        const KeySlot& slot = keySlots_[at];
+        if (slot.first == freeSlot)
+            return std::string::npos;
+        if (slot.first == goneSlot || slot.hash != hash)
+            continue;
+        const auto header = sectionName(lines_[slot.header]);
+        const auto name = keyName(lines_[slot.first]);
+        if (header && name && ascii::sameIgnoringCase(*header, section) &&
+            ascii::sameIgnoringCase(*name, key))
+            return at;
+    }
+}
+
+std::size_t IniFile::keySlotOf(std::string_view section, std::string_view key) const {
+    return findKeySlot(section, key, hashOf(keyId(section, key)));
 }
 
 std::size_t IniFile::sectionEnd(std::size_t headerLine) const {
@@ -140,10 +212,10 @@ bool IniFile::sectionExists(std::string_view section) const {
 
 std::string IniFile::readString(std::string_view section, std::string_view key,
                                 const std::string& defaultValue) const {
-    const auto found = keys_.find(keyId(section, key));
-    if (found == keys_.end())
+    const std::size_t found = keySlotOf(section, key);
+    if (found == std::string::npos)
         return defaultValue;
-    const std::string_view line = lines_[found->second];
+    const std::string_view line = lines_[keySlots_[found].first];
     std::string_view value = trimmed(line.substr(line.find('=') + 1));
     if (enclosedInQuotes(value))
         value = value.substr(1, value.size() - 2);
@@ -181,10 +253,13 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
         stored = '"' + stored + '"';
     std::string line = std::string(key) + '=' + stored;
 
-    if (const auto found = keys_.find(keyId(section, key)); found != keys_.end()) {
-        lines_[found->second] = std::move(line);
+    if (const std::size_t found = keySlotOf(section, key); found != std::string::npos) {
+        lines_[keySlots_[found].first] = std::move(line);
         return; // the line's place and the index stay
     }
+    // Lines are inserted where the file stands without the deleted ones.
+    if (anyRemoved_)
+        index();
     if (const auto header = sections_.find(lowered(section)); header != sections_.end()) {
         const std::size_t at = sectionEnd(header->second);
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
@@ -200,15 +275,20 @@ void IniFile::writeInteger(std::string_view section, std::string_view key, int v
 }
 
 bool IniFile::deleteKey(std::string_view section, std::string_view key) {
-    const auto found = keys_.find(keyId(section, key));
-    if (found == keys_.end())
+    const std::size_t found = keySlotOf(section, key);
+    if (found == std::string::npos)
         return false;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(found->second));
-    index();
+    KeySlot& slot = keySlots_[found];
+    removed_[slot.first] = true;
+    anyRemoved_ = true;
+    // A later line of the same key in the section now comes first, as the reader would find it;
+    // with none the slot is gone.
+    slot.first = nextSameKey_[slot.first];
     return true;
 }
 
 void IniFile::eraseSection(std::string_view section) {
+    dropRemovedLines();
     const std::string name = lowered(section);
     std::vector<std::string> kept;
     bool inside = false;
@@ -224,8 +304,10 @@ void IniFile::eraseSection(std::string_view section) {
 
 std::string IniFile::text() const {
     std::string text;
-    for (const std::string& line : lines_) {
-        text += line;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (removed_[i])
+            continue;
+        text += lines_[i];
         text += "\r\n";
     }
     return text;

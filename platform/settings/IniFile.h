@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -51,7 +52,9 @@ public:
     // breaks become blanks, so that no value can add lines of its own to the file.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int value);
-    // Removes the key's line; returns whether there was one.
+    // Removes the key's line; returns whether there was one. A run of deletions leaves the lines
+    // in place, marked, until the next change that adds or removes lines: none of them shifts the
+    // other lines or indexes the file again.
     bool deleteKey(std::string_view section, std::string_view key);
     // Removes every section of that name with all its lines.
     void eraseSection(std::string_view section);
@@ -66,17 +69,44 @@ public:
     std::string text() const;
 
 private:
+    // A key of the first section of its name: the hash of its lower-case "section\nkey", the
+    // line of that section's header, and the first and the last line holding the key there.
+    // Line numbers are held in 32 bits, which keeps the table small enough to stay in the caches
+    // longer; no settings file within maxFileSize comes near that many lines.
+    struct KeySlot {
+        std::uint32_t hash = 0;
+        std::uint32_t header = 0;
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+    };
+
     void split(std::string_view text);
+    // Drops the lines that deleteKey marked, then indexes the file.
     void index();
+    void dropRemovedLines();
     std::size_t sectionEnd(std::size_t headerLine) const;
+    // The slot of the key, or npos.
+    std::size_t keySlotOf(std::string_view section, std::string_view key) const;
+    std::size_t findKeySlot(std::string_view section, std::string_view key,
+                            std::uint32_t hash) const;
+    void indexKey(std::uint32_t header, std::uint32_t line, std::string_view key,
+                  std::uint32_t hash);
 
     std::filesystem::path path_;
     std::exception_ptr readFailure_;
     std::vector<std::string> lines_;
-    // Lower-case section name to the line of its first header; lower-case "section\nkey" to the
-    // first line holding the key in that section.
+    // Lines removed by deleteKey since the last index, dropped at the next one.
+    std::vector<bool> removed_;
+    bool anyRemoved_ = false;
+    // Lower-case section name to the line of its first header.
     std::unordered_map<std::string, std::size_t> sections_;
-    std::unordered_map<std::string, std::size_t> keys_;
+    // The keys in one flat table probed linearly, at most half full: a lookup reads one slot or
+    // two side by side, where a node-based map chased pointers across the heap once a long
+    // history no longer fitted the caches.
+    std::vector<KeySlot> keySlots_;
+    // For each line holding a key, the next line holding the same key in the same section (none
+    // when there is none), so that a deleted key's next line takes its place without a new index.
+    std::vector<std::uint32_t> nextSameKey_;
 };
 
 } // namespace tidemark

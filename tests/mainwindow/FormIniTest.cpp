@@ -134,6 +134,24 @@ TEST(FormIni, ALongHistoryKeepsItsNewestFifteen) {
     EXPECT_EQ(FormIni(folderOf(folder)).readHistory(FormIni::urlSection), entries(15, "site"));
 }
 
+// The keys past the fifteenth go up to the first one missing, each once: the rest of the file
+// stays, a second line of a key named twice among them as well.
+TEST(FormIni, WritingBackRemovesTheKeysPastTheFifteenthUpToAGap) {
+    TempDir folder;
+    std::string file = "[FennickST]\n";
+    for (int n = 1; n <= 3000; ++n)
+        file += "Item" + std::to_string(n) + "=term" + std::to_string(n) + "\n";
+    file += "item20=again\nItem3002=after the gap\nOther=kept\n[TDForm]\nLeft=5\n";
+    FormIni ini = formIniWith(folder, file);
+    ini.writeHistory(FormIni::searchTermSection, entries(2, "new"));
+    ini.updateFile();
+    std::string expected = "[FennickST]\r\nItem1=new1\r\nItem2=new2\r\n";
+    for (int n = 3; n <= FormIni::historyKeys; ++n)
+        expected += "Item" + std::to_string(n) + "=\r\n";
+    expected += "item20=again\r\nItem3002=after the gap\r\nOther=kept\r\n[TDForm]\r\nLeft=5\r\n";
+    EXPECT_EQ(readFile(folder / "FORM.INI"), expected);
+}
+
 TEST(FormIni, OddEntriesComeBackAsTheyWere) {
     TempDir folder;
     const std::vector<std::string> history{"\"blue widgets\"", "  padded  ", "\"\"", "'quoted'",

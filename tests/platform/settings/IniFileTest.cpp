@@ -170,6 +170,97 @@ TEST(IniFile, UnwritableFileRaisesAndKeepsTheOldOne) {
     EXPECT_EQ(readFile(folder / "FORM.INI"), "[S]\nK=old\n");
 }
 
+// Deletions leave their lines marked until a change that adds or removes lines; every case ends
+// as deleting the lines one at a time would have left the file.
+struct DeletionCase {
+    const char* what;
+    std::string file;
+    std::function<void(IniFile&)> change;
+    std::string expected;
+};
+
+class IniFileDeletions : public testing::TestWithParam<DeletionCase> {};
+
+TEST_P(IniFileDeletions, LeaveTheFileAsSingleDeletionsWould) {
+    SCOPED_TRACE(GetParam().what);
+    TempDir folder;
+    IniFile ini = iniWith(folder, GetParam().file);
+    GetParam().change(ini);
+    EXPECT_EQ(ini.text(), GetParam().expected);
+    ini.updateFile();
+    EXPECT_EQ(readFile(folder / "FORM.INI"), GetParam().expected);
+    // Read back, the file indexes as the changed one did.
+    const IniFile back(folder / "FORM.INI");
+    EXPECT_EQ(back.text(), GetParam().expected);
+}
+
+std::string items(int from, int to) {
+    std::string text;
+    for (int n = from; n <= to; ++n)
+        text += "Item" + std::to_string(n) + "=v" + std::to_string(n) + "\r\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, IniFileDeletions,
+    testing::Values(
+        DeletionCase{"a run in the middle of a section", "[S]\n" + items(1, 40) + "[T]\nA=1\n",
+                     [](IniFile& ini) {
+                         for (int n = 16; n <= 40; ++n)
+                             EXPECT_TRUE(ini.deleteKey("s", "ITEM" + std::to_string(n)));
+                         EXPECT_FALSE(ini.deleteKey("S", "Item16"));
+                         EXPECT_EQ(ini.readString("S", "Item15", "-"), "v15");
+                         EXPECT_EQ(ini.readString("S", "Item16", "-"), "-");
+                     },
+                     "[S]\r\n" + items(1, 15) + "[T]\r\nA=1\r\n"},
+        DeletionCase{"a key named twice in its section: the later line takes its place",
+                     "[S]\nA=1\nB=x\na=2\n",
+                     [](IniFile& ini) {
+                         EXPECT_TRUE(ini.deleteKey("S", "A"));
+                         EXPECT_EQ(ini.readString("S", "A", "-"), "2");
+                         ini.writeString("S", "A", "3");
+                         EXPECT_TRUE(ini.deleteKey("S", "B"));
+                     },
+                     "[S]\r\nA=3\r\n"},
+        DeletionCase{"every line of a key named twice", "[S]\nA=1\nA=2\nC=3\n",
+                     [](IniFile& ini) {
+                         EXPECT_TRUE(ini.deleteKey("S", "A"));
+                         EXPECT_TRUE(ini.deleteKey("S", "A"));
+                         EXPECT_FALSE(ini.deleteKey("S", "A"));
+                         EXPECT_EQ(ini.readString("S", "A", "-"), "-");
+                     },
+                     "[S]\r\nC=3\r\n"},
+        DeletionCase{"a new key goes behind the section's last line left",
+                     "[S]\nA=1\nB=2\nC=3\n\n[T]\nD=4\n",
+                     [](IniFile& ini) {
+                         EXPECT_TRUE(ini.deleteKey("S", "B"));
+                         EXPECT_TRUE(ini.deleteKey("S", "C"));
+                         ini.writeString("S", "E", "5");
+                         EXPECT_TRUE(ini.deleteKey("T", "D"));
+                         ini.writeString("U", "F", "6");
+                     },
+                     "[S]\r\nA=1\r\nE=5\r\n\r\n[T]\r\n[U]\r\nF=6\r\n"},
+        DeletionCase{"deletions then a section erased", "[S]\nA=1\nB=2\n[T]\nC=3\n[S]\nB=9\n",
+                     [](IniFile& ini) {
+                         EXPECT_TRUE(ini.deleteKey("S", "A"));
+                         ini.eraseSection("T");
+                         EXPECT_EQ(ini.readString("S", "B", "-"), "2");
+                         EXPECT_TRUE(ini.deleteKey("S", "B"));
+                         // A repeated section's keys are never read, so never deleted.
+                         EXPECT_FALSE(ini.deleteKey("S", "B"));
+                     },
+                     "[S]\r\n[S]\r\nB=9\r\n"},
+        DeletionCase{"keys before any section are never read, so never deleted", "A=0\n[S]\nA=1\n",
+                     [](IniFile& ini) {
+                         EXPECT_TRUE(ini.deleteKey("S", "A"));
+                         EXPECT_FALSE(ini.deleteKey("S", "A"));
+                         EXPECT_FALSE(ini.deleteKey("", "A"));
+                     },
+                     "A=0\r\n[S]\r\n"}),
+    [](const testing::TestParamInfo<DeletionCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
+
 // What stands where the file should be, and the message a save gives for it.
 struct UnreadableCase {
     std::string name;

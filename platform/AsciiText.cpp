@@ -4,10 +4,6 @@
 
 namespace tidemark::ascii {
 
-char lowerCased(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string lowerCased(std::string_view text) {
     std::string result(text);
     for (char& c : result)
@@ -25,10 +21,6 @@ std::string upperCased(std::string_view text) {
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return lowerCased(x) == lowerCased(y); });
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
 }
 
 std::string_view trimmedBlanks(std::string_view text) {

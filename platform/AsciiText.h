@@ -7,13 +7,18 @@
 // case, and blanks are spaces and tabs. Bytes beyond ASCII (UTF-8, NUL) are left as they are.
 namespace tidemark::ascii {
 
-char lowerCased(char c);
+// Inline: hashes and comparisons of names call it once a byte.
+constexpr char lowerCased(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string lowerCased(std::string_view text);
 std::string upperCased(std::string_view text);
 // Equal when A-Z and a-z are taken as the same letters.
 bool sameIgnoringCase(std::string_view a, std::string_view b);
 
-bool isBlank(char c);
+constexpr bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 // `text` without the spaces and tabs around it.
 std::string_view trimmedBlanks(std::string_view text);
 

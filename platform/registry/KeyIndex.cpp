@@ -1,5 +1,7 @@
 #include "platform/registry/KeyIndex.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -14,10 +16,6 @@ namespace {
 constexpr std::size_t kSlotsPerPosition = 2;
 constexpr std::size_t kMinSlots = 16;
 
-char foldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 std::uint32_t foldedNameHash(std::string_view name) {
@@ -27,7 +25,7 @@ std::uint32_t foldedNameHash(std::string_view name) {
     while (!name.empty()) {
         const std::size_t length = std::min(name.size(), chunk.size());
         std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length),
-                       chunk.begin(), foldCase);
+                       chunk.begin(), [](char c) { return ascii::lowerCased(c); });
         const std::size_t chunkHash = std::hash<std::string_view>{}({chunk.data(), length});
         hash = hash == 0 ? chunkHash : std::rotl(hash, 5) ^ chunkHash;
         name.remove_prefix(length);

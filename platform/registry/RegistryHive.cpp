@@ -1,15 +1,13 @@
 #include "platform/registry/RegistryHive.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace tidemark {
 
 namespace {
-
-char foldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // True when `path` names a key beneath `ancestor`.
 bool liesBeneath(std::string_view path, std::string_view ancestor) {
@@ -20,7 +18,7 @@ bool liesBeneath(std::string_view path, std::string_view ancestor) {
 } // namespace
 
 bool sameRegistryName(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return foldCase(x) == foldCase(y); });
+    return ascii::sameIgnoringCase(a, b);
 }
 
 std::string_view trimmedKeyPath(std::string_view path) {

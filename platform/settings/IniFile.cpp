@@ -18,26 +18,6 @@ namespace tidemark {
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string lowered(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 bool isQuote(char c) {
     return c == '"' || c == '\'';
 }
@@ -48,12 +28,12 @@ bool enclosedInQuotes(std::string_view text) {
 
 // The name of a "[Section]" line, or nothing for any other line.
 std::optional<std::string_view> sectionName(std::string_view line) {
-    line = trimmed(line);
+    line = ascii::trimmedBlanks(line);
     if (line.empty() || line.front() != '[')
         return std::nullopt;
     line.remove_prefix(1);
     const std::size_t close = line.find(']');
-    return trimmed(close == std::string_view::npos ? line : line.substr(0, close));
+    return ascii::trimmedBlanks(close == std::string_view::npos ? line : line.substr(0, close));
 }
 
 // The key of a "Key=Value" line, or nothing.
@@ -61,11 +41,11 @@ std::optional<std::string_view> keyName(std::string_view line) {
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos || sectionName(line))
         return std::nullopt;
-    return trimmed(line.substr(0, equals));
+    return ascii::trimmedBlanks(line.substr(0, equals));
 }
 
 std::string keyId(std::string_view section, std::string_view key) {
-    return lowered(section) + '\n' + lowered(key);
+    return ascii::lowerCased(section) + '\n' + ascii::lowerCased(key);
 }
 
 std::uint32_t hashOf(const std::string& id) {
@@ -151,7 +131,7 @@ void IniFile::index() {
     bool firstOfItsName = false;
     for (std::uint32_t i = 0; i < lines_.size(); ++i) {
         if (const auto name = sectionName(lines_[i])) {
-            current = lowered(*name);
+            current = ascii::lowerCased(*name);
             header = i;
             firstOfItsName = sections_.emplace(current, i).second;
             continue;
@@ -160,7 +140,7 @@ void IniFile::index() {
         if (!firstOfItsName)
             continue;
         if (const auto key = keyName(lines_[i]))
-            indexKey(header, i, *key, hashOf(current + '\n' + lowered(*key)));
+            indexKey(header, i, *key, hashOf(current + '\n' + ascii::lowerCased(*key)));
     }
 }
 
@@ -201,13 +181,13 @@ std::size_t IniFile::keySlotOf(std::string_view section, std::string_view key) c
 std::size_t IniFile::sectionEnd(std::size_t headerLine) const {
     std::size_t end = headerLine + 1;
     for (std::size_t i = headerLine + 1; i < lines_.size() && !sectionName(lines_[i]); ++i)
-        if (!trimmed(lines_[i]).empty())
+        if (!ascii::trimmedBlanks(lines_[i]).empty())
             end = i + 1;
     return end;
 }
 
 bool IniFile::sectionExists(std::string_view section) const {
-    return sections_.contains(lowered(section));
+    return sections_.contains(ascii::lowerCased(section));
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key,
@@ -216,7 +196,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
     if (found == std::string::npos)
         return defaultValue;
     const std::string_view line = lines_[keySlots_[found].first];
-    std::string_view value = trimmed(line.substr(line.find('=') + 1));
+    std::string_view value = ascii::trimmedBlanks(line.substr(line.find('=') + 1));
     if (enclosedInQuotes(value))
         value = value.substr(1, value.size() - 2);
     return std::string(value.substr(0, maxValueLength));
@@ -248,8 +228,8 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     std::string stored(value);
     std::replace_if(
         stored.begin(), stored.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    if (!stored.empty() &&
-        (isBlank(stored.front()) || isBlank(stored.back()) || enclosedInQuotes(stored)))
+    if (!stored.empty() && (ascii::isBlank(stored.front()) || ascii::isBlank(stored.back()) ||
+                            enclosedInQuotes(stored)))
         stored = '"' + stored + '"';
     std::string line = std::string(key) + '=' + stored;
 
@@ -260,7 +240,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     // Lines are inserted where the file stands without the deleted ones.
     if (anyRemoved_)
         index();
-    if (const auto header = sections_.find(lowered(section)); header != sections_.end()) {
+    if (const auto header = sections_.find(ascii::lowerCased(section)); header != sections_.end()) {
         const std::size_t at = sectionEnd(header->second);
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
     } else {
@@ -289,12 +269,12 @@ bool IniFile::deleteKey(std::string_view section, std::string_view key) {
 
 void IniFile::eraseSection(std::string_view section) {
     dropRemovedLines();
-    const std::string name = lowered(section);
+    const std::string name = ascii::lowerCased(section);
     std::vector<std::string> kept;
     bool inside = false;
     for (std::string& line : lines_) {
         if (const auto header = sectionName(line))
-            inside = lowered(*header) == name;
+            inside = ascii::lowerCased(*header) == name;
         if (!inside)
             kept.push_back(std::move(line));
     }

@@ -2,6 +2,7 @@
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TestPaths.h"
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <regex>
@@ -44,6 +45,14 @@ struct Word {
     double xMin, yMin, xMax;
 };
 
+// A number as pdftotext writes it, whatever the process's locale (stod would stop at the point
+// under a locale with a decimal comma).
+double pointNumber(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 // The words pdftotext finds on the first page with their boxes, in points.
 std::vector<Word> wordsOf(const std::filesystem::path& pdf) {
     const test::CommandOutcome outcome = test::runShellCommand(
@@ -53,7 +62,8 @@ std::vector<Word> wordsOf(const std::filesystem::path& pdf) {
         R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
     for (auto it = std::sregex_iterator(outcome.output.begin(), outcome.output.end(), word);
          it != std::sregex_iterator(); ++it)
-        words.push_back({(*it)[4], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
+        words.push_back(
+            {(*it)[4], pointNumber((*it)[1]), pointNumber((*it)[2]), pointNumber((*it)[3])});
     return words;
 }
 

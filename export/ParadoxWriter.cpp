@@ -1,11 +1,11 @@
 #include "export/ParadoxWriter.h"
 
+#include "export/BufferedFile.h"
 #include "export/CalendarDays.h"
 #include "export/ExportFailure.h"
 #include "export/FieldNames.h"
-#include "export/MemoryFile.h"
+#include "export/StagedFile.h"
 #include "export/TextEncoding.h"
-#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,8 +54,8 @@ struct StreamCloser {
 };
 using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
-MemoryFile& imageOf(pxdoc_t* document) {
-    return *static_cast<MemoryFile*>(document->px_stream->s.stream);
+BufferedFile& imageOf(pxdoc_t* document) {
+    return *static_cast<BufferedFile*>(document->px_stream->s.stream);
 }
 
 std::size_t readImage(pxdoc_t* document, pxstream_t*, std::size_t size, void* buffer) {
@@ -75,11 +75,11 @@ std::size_t writeImage(pxdoc_t* document, pxstream_t*, std::size_t size, void* b
 }
 
 // pxlib reads and writes through the document's functions, which by default go through a cache
-// of one data block to the stream's, and those through stdio. These reach the image directly, as
-// each call costs more than its work: the library writes the header a byte at a time after every
-// record and each new data block a byte at a time. The bytes written are the same; the block
-// cache only held them back.
-void useImage(pxdoc_t* document, MemoryFile& image) {
+// of one data block to the stream's, and those through stdio. These reach the buffered file
+// directly, as each call costs more than its work: the library writes the header a byte at a time
+// after every record and each new data block a byte at a time. The bytes written are the same;
+// the block cache only held them back.
+void useImage(pxdoc_t* document, BufferedFile& image) {
     pxstream_t* stream = document->px_stream;
     stream->type = pxfIOStream;
     stream->s.stream = &image;
@@ -90,8 +90,8 @@ void useImage(pxdoc_t* document, MemoryFile& image) {
 }
 
 // Reads the written table back with pxlib, since closing it reports no failed write.
-bool holdsRecords(std::string_view image, std::size_t expected) {
-    const Stream stream(::fmemopen(const_cast<char*>(image.data()), image.size(), "r"));
+bool holdsRecords(const std::filesystem::path& file, std::size_t expected) {
+    const Stream stream(std::fopen(file.c_str(), "rb"));
     if (!stream)
         return false;
     pxdoc_t* document = PX_new3(keepError, nullptr, nullptr, nullptr, nullptr);
@@ -123,8 +123,6 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
         failExport(kFormat, "a table holds at most 255 fields");
     const std::vector<std::string> names = shortFieldNames(table.columns, kMaxName, kFormat);
     std::vector<Field> fields;
-    std::vector<std::vector<std::string>> texts(table.rows.size(),
-                                                std::vector<std::string>(table.columns.size()));
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
         const ExportColumn& column = table.columns[c];
         Field field{names[c], pxfAlpha, std::clamp(column.width, 1, kMaxAlpha)};
@@ -136,11 +134,11 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
             const ExportValue& value = checkedValue(table, r, c, kFormat);
             if (const auto* text = std::get_if<std::string>(&value)) {
                 checkNoNul(*text, column, r, kFormat);
-                texts[r][c] = toWindows1252(*text);
-                if (texts[r][c].size() > static_cast<std::size_t>(kMaxAlpha))
+                const std::size_t length = windows1252Length(*text);
+                if (length > static_cast<std::size_t>(kMaxAlpha))
                     failExport(kFormat, "the text of " + cellName(column, r) +
                                             " is longer than the 255 characters a field holds");
-                field.length = std::max(field.length, static_cast<int>(texts[r][c].size()));
+                field.length = std::max(field.length, static_cast<int>(length));
             } else if (const auto* number = std::get_if<std::int64_t>(&value);
                        number && (*number > std::numeric_limits<std::int32_t>::max() ||
                                   *number <= std::numeric_limits<std::int32_t>::min())) {
@@ -156,8 +154,10 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
 
     bootOnce();
     // pxlib rewrites the whole header, a byte at a time, after every record and seeks for each
-    // part: the table is built in memory and written out once.
-    MemoryFile image;
+    // part: the table goes through a few blocks held in memory.
+    StagedFile staged(file);
+    BufferedFile image(staged.path());
+    image.checkWritten(file);
     Stream stream(image.openStream());
     if (!stream)
         failExport(kFormat, "the table could not be created");
@@ -177,21 +177,18 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
         list[i].px_fdc = 0;
     }
     if (PX_create_fp(document.get(), list, static_cast<int>(fields.size()), stream.get(),
-                     pxfFileTypNonIndexDB) < 0)
+                     pxfFileTypNonIndexDB) < 0) {
+        image.checkWritten(file);
         failExport(kFormat, error.empty() ? "the table could not be created" : error);
+    }
     closer.created = true;
     // The library takes a FILE* to create the table; after the first header it is left behind.
     const long position = std::ftell(stream.get());
-    if (position < 0 || std::fflush(stream.get()) != 0 || !image.seek(position, SEEK_SET))
+    if (position < 0 || std::fflush(stream.get()) != 0 || !image.seek(position, SEEK_SET)) {
+        image.checkWritten(file);
         failExport(kFormat, "the table could not be created");
+    }
     useImage(document.get(), image);
-    // The table's size is known: room for it up front spares copies while it grows.
-    const std::size_t blockSize =
-        static_cast<std::size_t>(document->px_head->px_maxtablesize) * 0x400;
-    const std::size_t perBlock =
-        (blockSize - 6) / static_cast<std::size_t>(PX_get_recordsize(document.get()));
-    image.reserve(static_cast<std::size_t>(document->px_head->px_headersize) +
-                  (table.rows.size() + perBlock - 1) / perBlock * blockSize);
     // pxlib leaves the header's referential-integrity flag unset, so it would carry whatever the
     // memory held; the header is written again with the table's name below.
     document->px_head->px_refintegrity = 0;
@@ -209,8 +206,9 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
         for (std::size_t c = 0; c < fields.size(); ++c) {
             char* data = record.data() + offset;
             const ExportValue& value = table.rows[r][c];
-            if (std::holds_alternative<std::string>(value) && !texts[r][c].empty())
-                PX_put_data_alpha(document.get(), data, fields[c].length, texts[r][c].data());
+            if (const auto* text = std::get_if<std::string>(&value); text && !text->empty())
+                PX_put_data_alpha(document.get(), data, fields[c].length,
+                                  toWindows1252(*text).data());
             else if (const auto* number = std::get_if<std::int64_t>(&value))
                 PX_put_data_long(document.get(), data, 4, static_cast<int>(*number));
             else if (const auto* date = std::get_if<ExportDate>(&value))
@@ -220,16 +218,22 @@ void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
                                      kParadoxDayOffset));
             offset += fields[c].length;
         }
-        if (PX_put_record(document.get(), record.data()) < 0)
+        if (PX_put_record(document.get(), record.data()) < 0) {
+            image.checkWritten(file);
             failExport(kFormat, error.empty() ? "a record could not be written" : error);
+        }
     }
     PX_set_parameter(document.get(), "tablename", file.stem().string().c_str());
+    image.checkWritten(file);
     if (!error.empty())
         failExport(kFormat, error);
     document.reset();
-    if (!error.empty() || !holdsRecords(image.bytes(), table.rows.size()))
+    stream.reset();
+    image.flush();
+    image.checkWritten(file);
+    if (!error.empty() || !holdsRecords(staged.path(), table.rows.size()))
         failExport(kFormat, error.empty() ? "the table could not be written completely" : error);
-    writeFileAtomically(file, image.bytes());
+    staged.commit();
 }
 
 } // namespace tidemark::exporting

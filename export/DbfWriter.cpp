@@ -1,9 +1,9 @@
 #include "export/DbfWriter.h"
 
 #include "export/BufferedFile.h"
-#include "export/CalendarDays.h"
 #include "export/ExportFailure.h"
 #include "export/FieldNames.h"
+#include "export/RecordCells.h"
 #include "export/StagedFile.h"
 #include "export/TextEncoding.h"
 
@@ -35,41 +35,38 @@ int digits(std::int64_t value) {
     return static_cast<int>(std::to_string(value).size());
 }
 
+// A character field holds a value's digits, so numbers have no range but the field's width.
+const RecordLimits kLimits{kMaxFields, RecordNumbers::Digits, RecordDates::Calendar};
+
+// The column's field, as wide as the column or as its widest value.
+Field fieldFor(const ExportTable& table, std::size_t c, const std::string& name) {
+    const ExportColumn& column = table.columns[c];
+    Field field{name, 'C', std::max(column.width, 1)};
+    if (column.kind == ColumnKind::Date)
+        field = {name, 'D', 8};
+    else if (column.kind == ColumnKind::Integer)
+        field.type = 'N';
+    const int limit = field.type == 'N' ? kMaxNumberWidth : kMaxTextWidth;
+    field.width = std::min(field.width, limit);
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const ExportValue& value = checkedRecordValue(table, r, c, kLimits, kFormat);
+        int needed = 0;
+        if (const auto* text = std::get_if<std::string>(&value))
+            needed = static_cast<int>(windows1252Length(*text));
+        else if (const auto* number = std::get_if<std::int64_t>(&value))
+            needed = digits(*number);
+        checkFieldWidth(needed, limit, column, r, kFormat);
+        field.width = std::max(field.width, needed);
+    }
+    return field;
+}
+
 std::vector<Field> fieldsFor(const ExportTable& table) {
-    if (table.columns.size() > kMaxFields)
-        failExport(kFormat, "a table holds at most 255 fields");
+    checkFieldCount(table, kLimits, kFormat);
     const std::vector<std::string> names = shortFieldNames(table.columns, 10, kFormat);
     std::vector<Field> fields;
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        const ExportColumn& column = table.columns[c];
-        Field field{names[c], 'C', std::max(column.width, 1)};
-        if (column.kind == ColumnKind::Date) {
-            field = {names[c], 'D', 8};
-        } else if (column.kind == ColumnKind::Integer) {
-            field.type = 'N';
-        }
-        const int limit = field.type == 'N' ? kMaxNumberWidth : kMaxTextWidth;
-        field.width = std::min(field.width, limit);
-        for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            const ExportValue& value = checkedValue(table, r, c, kFormat);
-            int needed = 0;
-            if (const auto* text = std::get_if<std::string>(&value)) {
-                checkNoNul(*text, column, r, kFormat);
-                needed = static_cast<int>(windows1252Length(*text));
-            } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
-                needed = digits(*number);
-            } else if (const auto* date = std::get_if<ExportDate>(&value);
-                       date && !isCalendarDate(*date)) {
-                failExport(kFormat, "the date of " + cellName(column, r) + " is not a valid date");
-            }
-            if (needed > limit)
-                failExport(kFormat, "the value of " + cellName(column, r) + " needs " +
-                                        std::to_string(needed) + " characters; a field holds " +
-                                        std::to_string(limit));
-            field.width = std::max(field.width, needed);
-        }
-        fields.push_back(field);
-    }
+    for (std::size_t c = 0; c < table.columns.size(); ++c)
+        fields.push_back(fieldFor(table, c, names[c]));
     return fields;
 }
 

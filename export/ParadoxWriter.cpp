@@ -1,16 +1,15 @@
 #include "export/ParadoxWriter.h"
 
 #include "export/BufferedFile.h"
-#include "export/CalendarDays.h"
 #include "export/ExportFailure.h"
 #include "export/FieldNames.h"
+#include "export/RecordCells.h"
 #include "export/StagedFile.h"
 #include "export/TextEncoding.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -106,6 +105,36 @@ bool holdsRecords(const std::filesystem::path& file, std::size_t expected) {
     return ok;
 }
 
+const RecordLimits kLimits{kMaxFields, RecordNumbers::LongInteger, RecordDates::Calendar};
+
+// The column's field; an alpha field as wide as the column or as its longest text.
+Field fieldFor(const ExportTable& table, std::size_t c, const std::string& name) {
+    const ExportColumn& column = table.columns[c];
+    Field field{name, pxfAlpha, std::clamp(column.width, 1, kMaxAlpha)};
+    if (column.kind == ColumnKind::Date)
+        field = {name, pxfDate, 4};
+    else if (column.kind == ColumnKind::Integer)
+        field = {name, pxfLong, 4};
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const ExportValue& value = checkedRecordValue(table, r, c, kLimits, kFormat);
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            const std::size_t length = windows1252Length(*text);
+            checkAlphaLength(length, kMaxAlpha, column, r, kFormat);
+            field.length = std::max(field.length, static_cast<int>(length));
+        }
+    }
+    return field;
+}
+
+std::vector<Field> fieldsFor(const ExportTable& table) {
+    checkFieldCount(table, kLimits, kFormat);
+    const std::vector<std::string> names = shortFieldNames(table.columns, kMaxName, kFormat);
+    std::vector<Field> fields;
+    for (std::size_t c = 0; c < table.columns.size(); ++c)
+        fields.push_back(fieldFor(table, c, names[c]));
+    return fields;
+}
+
 struct DocumentCloser {
     bool created = false;
     void operator()(pxdoc_t* document) const {
@@ -115,124 +144,128 @@ struct DocumentCloser {
     }
 };
 
-} // namespace
-
-void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
-                          const std::filesystem::path& file) const {
-    if (table.columns.size() > kMaxFields)
-        failExport(kFormat, "a table holds at most 255 fields");
-    const std::vector<std::string> names = shortFieldNames(table.columns, kMaxName, kFormat);
-    std::vector<Field> fields;
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        const ExportColumn& column = table.columns[c];
-        Field field{names[c], pxfAlpha, std::clamp(column.width, 1, kMaxAlpha)};
-        if (column.kind == ColumnKind::Date)
-            field = {names[c], pxfDate, 4};
-        else if (column.kind == ColumnKind::Integer)
-            field = {names[c], pxfLong, 4};
-        for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            const ExportValue& value = checkedValue(table, r, c, kFormat);
-            if (const auto* text = std::get_if<std::string>(&value)) {
-                checkNoNul(*text, column, r, kFormat);
-                const std::size_t length = windows1252Length(*text);
-                if (length > static_cast<std::size_t>(kMaxAlpha))
-                    failExport(kFormat, "the text of " + cellName(column, r) +
-                                            " is longer than the 255 characters a field holds");
-                field.length = std::max(field.length, static_cast<int>(length));
-            } else if (const auto* number = std::get_if<std::int64_t>(&value);
-                       number && (*number > std::numeric_limits<std::int32_t>::max() ||
-                                  *number <= std::numeric_limits<std::int32_t>::min())) {
-                failExport(kFormat, "the number of " + cellName(column, r) +
-                                        " does not fit a long integer field");
-            } else if (const auto* date = std::get_if<ExportDate>(&value);
-                       date && !isCalendarDate(*date)) {
-                failExport(kFormat, "the date of " + cellName(column, r) + " is not a valid date");
-            }
-        }
-        fields.push_back(field);
+// A table being written: pxlib's document on a stream over the staged file, and the last error
+// pxlib reported. A failed write to the file is reported as such, before pxlib's words for it.
+class Table final {
+public:
+    Table(const StagedFile& staged, const std::filesystem::path& shown)
+        : shown_(shown), image_(staged.path()), stream_(image_.openStream()),
+          document_(PX_new3(keepError, nullptr, nullptr, nullptr, &error_), closer_) {
+        image_.checkWritten(shown_);
+        if (!stream_ || !document_)
+            failExport(kFormat, "the table could not be created");
     }
 
-    bootOnce();
-    // pxlib rewrites the whole header, a byte at a time, after every record and seeks for each
-    // part: the table goes through a few blocks held in memory.
-    StagedFile staged(file);
-    BufferedFile image(staged.path());
-    image.checkWritten(file);
-    Stream stream(image.openStream());
-    if (!stream)
-        failExport(kFormat, "the table could not be created");
-    std::string error;
-    DocumentCloser closer;
-    std::unique_ptr<pxdoc_t, DocumentCloser&> document(
-        PX_new3(keepError, nullptr, nullptr, nullptr, &error), closer);
-    if (!document)
-        failExport(kFormat, "the table could not be created");
+    void create(const std::vector<Field>& fields);
+    void putRecords(const ExportTable& table, const std::vector<Field>& fields);
+    void finish(const std::filesystem::path& staged, std::size_t records);
+
+private:
+    [[noreturn]] void fail(const std::string& otherwise) {
+        image_.checkWritten(shown_);
+        failExport(kFormat, error_.empty() ? otherwise : error_);
+    }
+    void fillRecord(std::vector<char>& record, const ExportRow& row,
+                    const std::vector<Field>& fields);
+
+    std::filesystem::path shown_;
+    BufferedFile image_;
+    Stream stream_;
+    std::string error_;
+    DocumentCloser closer_;
+    std::unique_ptr<pxdoc_t, DocumentCloser&> document_;
+};
+
+void Table::create(const std::vector<Field>& fields) {
+    pxdoc_t* document = document_.get();
     // pxlib frees the field list and its names when the table is closed.
     auto* list = static_cast<pxfield_t*>(
-        document->malloc(document.get(), sizeof(pxfield_t) * fields.size(), "field list"));
+        document->malloc(document, sizeof(pxfield_t) * fields.size(), "field list"));
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        list[i].px_fname = PX_strdup(document.get(), fields[i].name.c_str());
+        list[i].px_fname = PX_strdup(document, fields[i].name.c_str());
         list[i].px_ftype = fields[i].type;
         list[i].px_flen = fields[i].length;
         list[i].px_fdc = 0;
     }
-    if (PX_create_fp(document.get(), list, static_cast<int>(fields.size()), stream.get(),
-                     pxfFileTypNonIndexDB) < 0) {
-        image.checkWritten(file);
-        failExport(kFormat, error.empty() ? "the table could not be created" : error);
-    }
-    closer.created = true;
+    if (PX_create_fp(document, list, static_cast<int>(fields.size()), stream_.get(),
+                     pxfFileTypNonIndexDB) < 0)
+        fail("the table could not be created");
+    closer_.created = true;
     // The library takes a FILE* to create the table; after the first header it is left behind.
-    const long position = std::ftell(stream.get());
-    if (position < 0 || std::fflush(stream.get()) != 0 || !image.seek(position, SEEK_SET)) {
-        image.checkWritten(file);
+    const long position = std::ftell(stream_.get());
+    if (position < 0 || std::fflush(stream_.get()) != 0 || !image_.seek(position, SEEK_SET)) {
+        image_.checkWritten(shown_);
         failExport(kFormat, "the table could not be created");
     }
-    useImage(document.get(), image);
+    useImage(document, image_);
     // pxlib leaves the header's referential-integrity flag unset, so it would carry whatever the
-    // memory held; the header is written again with the table's name below.
+    // memory held; the header is written again with the table's name at the end.
     document->px_head->px_refintegrity = 0;
     // pxlib writes the header again after every record and pads the table's name to its field a
     // byte at a time: a placeholder that fills the field spares those writes, and the name goes
     // in once the records are written.
-    PX_set_parameter(document.get(), "tablename", std::string(kMaxTableName, 'T').c_str());
+    PX_set_parameter(document, "tablename", std::string(kMaxTableName, 'T').c_str());
+}
 
-    const int recordSize = PX_get_recordsize(document.get());
-    std::vector<char> record(static_cast<std::size_t>(recordSize));
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        // A field left all zeros is empty in Paradox.
-        std::fill(record.begin(), record.end(), '\0');
-        int offset = 0;
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            char* data = record.data() + offset;
-            const ExportValue& value = table.rows[r][c];
-            if (const auto* text = std::get_if<std::string>(&value); text && !text->empty())
-                PX_put_data_alpha(document.get(), data, fields[c].length,
-                                  toWindows1252(*text).data());
-            else if (const auto* number = std::get_if<std::int64_t>(&value))
-                PX_put_data_long(document.get(), data, 4, static_cast<int>(*number));
-            else if (const auto* date = std::get_if<ExportDate>(&value))
-                PX_put_data_long(
-                    document.get(), data, 4,
-                    static_cast<int>(PX_GregorianToSdn(date->year, date->month, date->day) -
-                                     kParadoxDayOffset));
-            offset += fields[c].length;
-        }
-        if (PX_put_record(document.get(), record.data()) < 0) {
-            image.checkWritten(file);
-            failExport(kFormat, error.empty() ? "a record could not be written" : error);
-        }
+void Table::fillRecord(std::vector<char>& record, const ExportRow& row,
+                       const std::vector<Field>& fields) {
+    pxdoc_t* document = document_.get();
+    // A field left all zeros is empty in Paradox.
+    std::fill(record.begin(), record.end(), '\0');
+    int offset = 0;
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        char* data = record.data() + offset;
+        const ExportValue& value = row[c];
+        if (const auto* text = std::get_if<std::string>(&value); text && !text->empty())
+            PX_put_data_alpha(document, data, fields[c].length, toWindows1252(*text).data());
+        else if (const auto* number = std::get_if<std::int64_t>(&value))
+            PX_put_data_long(document, data, 4, static_cast<int>(*number));
+        else if (const auto* date = std::get_if<ExportDate>(&value))
+            PX_put_data_long(
+                document, data, 4,
+                static_cast<int>(PX_GregorianToSdn(date->year, date->month, date->day) -
+                                 kParadoxDayOffset));
+        offset += fields[c].length;
     }
-    PX_set_parameter(document.get(), "tablename", file.stem().string().c_str());
-    image.checkWritten(file);
-    if (!error.empty())
-        failExport(kFormat, error);
-    document.reset();
-    stream.reset();
-    image.flush();
-    image.checkWritten(file);
-    if (!error.empty() || !holdsRecords(staged.path(), table.rows.size()))
-        failExport(kFormat, error.empty() ? "the table could not be written completely" : error);
+}
+
+void Table::putRecords(const ExportTable& table, const std::vector<Field>& fields) {
+    std::vector<char> record(static_cast<std::size_t>(PX_get_recordsize(document_.get())));
+    for (const ExportRow& row : table.rows) {
+        fillRecord(record, row, fields);
+        if (PX_put_record(document_.get(), record.data()) < 0)
+            fail("a record could not be written");
+    }
+}
+
+void Table::finish(const std::filesystem::path& staged, std::size_t records) {
+    PX_set_parameter(document_.get(), "tablename", shown_.stem().string().c_str());
+    image_.checkWritten(shown_);
+    if (!error_.empty())
+        failExport(kFormat, error_);
+    document_.reset();
+    stream_.reset();
+    image_.flush();
+    image_.checkWritten(shown_);
+    if (!error_.empty() || !holdsRecords(staged, records))
+        fail("the table could not be written completely");
+}
+
+} // namespace
+
+void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
+                          const std::filesystem::path& file) const {
+    const std::vector<Field> fields = fieldsFor(table);
+    bootOnce();
+    // pxlib rewrites the whole header, a byte at a time, after every record and seeks for each
+    // part: the table goes through a few blocks held in memory.
+    StagedFile staged(file);
+    {
+        Table written(staged, file);
+        written.create(fields);
+        written.putRecords(table, fields);
+        written.finish(staged.path(), table.rows.size());
+    }
     staged.commit();
 }
 

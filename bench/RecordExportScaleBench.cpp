@@ -126,13 +126,13 @@ int main() {
     const std::vector<Format> formats = {format<DbfWriter>("dBase", "dbf"),
                                          format<ParadoxWriter>("Paradox", "db")};
     std::printf("each export in a child process of its own; fastest of 5 writes of 100,000 rows "
-                "and of 3 of 1,000,000\n");
+                "and of 5 of 1,000,000\n");
     const Run textSmall = runInChild(text, kSmallRows, 5);
-    const Run textLarge = runInChild(text, kLargeRows, 3);
+    const Run textLarge = runInChild(text, kLargeRows, 5);
     bool met = textSmall.ok && textLarge.ok;
     for (const Format& ours : formats) {
         const Run small = runInChild(ours, kSmallRows, 5);
-        const Run large = runInChild(ours, kLargeRows, 3);
+        const Run large = runInChild(ours, kLargeRows, 5);
         met = reportMemory(ours, large, textLarge) && met;
         met = reportGrowth(ours, small, large, textSmall, textLarge) && met;
     }

@@ -163,9 +163,9 @@ std::size_t writeRecord(DBFInfo* dbf, const ExportTable& table, const std::vecto
 // Writes the table through the library into `out`; a failed write shows in out.error().
 void writeTable(const ExportTable& table, const std::vector<Field>& fields, BufferedFile& out,
                 const std::filesystem::path& shown) {
-    // Language driver 0x57 marks the text as Windows-1252 for readers.
     SAHooks hooks = bufferedHooks();
     creating = &out;
+    // Language driver 0x57 marks the text as Windows-1252 for readers.
     std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateLL("table.dbf", "LDID/87", &hooks));
     creating = nullptr;
     out.checkWritten(shown);

@@ -38,35 +38,41 @@ int digits(std::int64_t value) {
 // A character field holds a value's digits, so numbers have no range but the field's width.
 const RecordLimits kLimits{kMaxFields, RecordNumbers::Digits, RecordDates::Calendar};
 
-// The column's field, as wide as the column or as its widest value.
-Field fieldFor(const ExportTable& table, std::size_t c, const std::string& name) {
-    const ExportColumn& column = table.columns[c];
+int widthLimit(const Field& field) {
+    return field.type == 'N' ? kMaxNumberWidth : kMaxTextWidth;
+}
+
+// The column's field before its values are seen: as wide as the column.
+Field emptyField(const ExportColumn& column, const std::string& name) {
     Field field{name, 'C', std::max(column.width, 1)};
     if (column.kind == ColumnKind::Date)
         field = {name, 'D', 8};
     else if (column.kind == ColumnKind::Integer)
         field.type = 'N';
-    const int limit = field.type == 'N' ? kMaxNumberWidth : kMaxTextWidth;
-    field.width = std::min(field.width, limit);
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const ExportValue& value = checkedRecordValue(table, r, c, kLimits, kFormat);
-        int needed = 0;
-        if (const auto* text = std::get_if<std::string>(&value))
-            needed = static_cast<int>(windows1252Length(*text));
-        else if (const auto* number = std::get_if<std::int64_t>(&value))
-            needed = digits(*number);
-        checkFieldWidth(needed, limit, column, r, kFormat);
-        field.width = std::max(field.width, needed);
-    }
+    field.width = std::min(field.width, widthLimit(field));
     return field;
 }
 
+// Widens the field to the cell's value, which must fit a field.
+void widen(Field& field, const ExportTable& table, std::size_t r, std::size_t c) {
+    const ExportValue& value = checkedRecordValue(table, r, c, kLimits, kFormat);
+    int needed = 0;
+    if (const auto* text = std::get_if<std::string>(&value))
+        needed = static_cast<int>(windows1252Length(*text));
+    else if (const auto* number = std::get_if<std::int64_t>(&value))
+        needed = digits(*number);
+    checkFieldWidth(needed, widthLimit(field), table.columns[c], r, kFormat);
+    field.width = std::max(field.width, needed);
+}
+
+// Each column's field, as wide as the column or as its widest value.
 std::vector<Field> fieldsFor(const ExportTable& table) {
     checkFieldCount(table, kLimits, kFormat);
     const std::vector<std::string> names = shortFieldNames(table.columns, 10, kFormat);
     std::vector<Field> fields;
     for (std::size_t c = 0; c < table.columns.size(); ++c)
-        fields.push_back(fieldFor(table, c, names[c]));
+        fields.push_back(emptyField(table.columns[c], names[c]));
+    checkEachCell(table, [&](std::size_t r, std::size_t c) { widen(fields[c], table, r, c); });
     return fields;
 }
 

@@ -107,31 +107,33 @@ bool holdsRecords(const std::filesystem::path& file, std::size_t expected) {
 
 const RecordLimits kLimits{kMaxFields, RecordNumbers::LongInteger, RecordDates::Calendar};
 
-// The column's field; an alpha field as wide as the column or as its longest text.
-Field fieldFor(const ExportTable& table, std::size_t c, const std::string& name) {
-    const ExportColumn& column = table.columns[c];
-    Field field{name, pxfAlpha, std::clamp(column.width, 1, kMaxAlpha)};
+// The column's field before its values are seen; an alpha field as wide as the column.
+Field emptyField(const ExportColumn& column, const std::string& name) {
     if (column.kind == ColumnKind::Date)
-        field = {name, pxfDate, 4};
-    else if (column.kind == ColumnKind::Integer)
-        field = {name, pxfLong, 4};
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const ExportValue& value = checkedRecordValue(table, r, c, kLimits, kFormat);
-        if (const auto* text = std::get_if<std::string>(&value)) {
-            const std::size_t length = windows1252Length(*text);
-            checkAlphaLength(length, kMaxAlpha, column, r, kFormat);
-            field.length = std::max(field.length, static_cast<int>(length));
-        }
-    }
-    return field;
+        return {name, pxfDate, 4};
+    if (column.kind == ColumnKind::Integer)
+        return {name, pxfLong, 4};
+    return {name, pxfAlpha, std::clamp(column.width, 1, kMaxAlpha)};
 }
 
+// Widens an alpha field to the cell's text, which must fit a field.
+void widen(Field& field, const ExportTable& table, std::size_t r, std::size_t c) {
+    const ExportValue& value = checkedRecordValue(table, r, c, kLimits, kFormat);
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        const std::size_t length = windows1252Length(*text);
+        checkAlphaLength(length, kMaxAlpha, table.columns[c], r, kFormat);
+        field.length = std::max(field.length, static_cast<int>(length));
+    }
+}
+
+// Each column's field; an alpha field as wide as the column or as its longest text.
 std::vector<Field> fieldsFor(const ExportTable& table) {
     checkFieldCount(table, kLimits, kFormat);
     const std::vector<std::string> names = shortFieldNames(table.columns, kMaxName, kFormat);
     std::vector<Field> fields;
     for (std::size_t c = 0; c < table.columns.size(); ++c)
-        fields.push_back(fieldFor(table, c, names[c]));
+        fields.push_back(emptyField(table.columns[c], names[c]));
+    checkEachCell(table, [&](std::size_t r, std::size_t c) { widen(fields[c], table, r, c); });
     return fields;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportTable.h"
+#include "platform/Exceptions.h"
 
 #include <cstddef>
 #include <string>
@@ -36,6 +37,22 @@ void checkFieldCount(const ExportTable& table, const RecordLimits& limits,
 // character and for a number or date the format's fields do not hold.
 const ExportValue& checkedRecordValue(const ExportTable& table, std::size_t row, std::size_t column,
                                       const RecordLimits& limits, const std::string& format);
+
+// Calls `check(row, column)` for every cell, row by row as the table lies in memory. When a check
+// fails, the cells are checked again column by column, so that the export fails on the first cell
+// in column order that the format cannot hold, the one its message has always named.
+template <class Check> void checkEachCell(const ExportTable& table, Check check) {
+    try {
+        for (std::size_t r = 0; r < table.rows.size(); ++r)
+            for (std::size_t c = 0; c < table.columns.size(); ++c)
+                check(r, c);
+    } catch (const Exception&) {
+        for (std::size_t c = 0; c < table.columns.size(); ++c)
+            for (std::size_t r = 0; r < table.rows.size(); ++r)
+                check(r, c);
+        throw;
+    }
+}
 
 // Fails the export when a value written as `needed` characters is wider than a field's `limit`
 // (dBase).

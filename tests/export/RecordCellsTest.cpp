@@ -106,5 +106,25 @@ TEST(RecordFields, TextsWiderThanAFieldFailInEachFormatsWords) {
               refusal("the text of \"URL\" is longer than the 32767 bytes a string holds"));
 }
 
+// Cells are checked in the order the table lies in memory, and a table with several cells the
+// format cannot hold fails on the first of them in column order.
+TEST(RecordFields, EachCellIsCheckedAndTheFirstFailureInColumnOrderIsReported) {
+    ExportTable table = sampleTable();
+    std::vector<std::pair<std::size_t, std::size_t>> visited;
+    checkEachCell(table, [&](std::size_t r, std::size_t c) { visited.emplace_back(r, c); });
+    ASSERT_EQ(visited.size(), 18u);
+    EXPECT_EQ(visited[1], std::make_pair(std::size_t{0}, std::size_t{1})) << "row by row";
+
+    table.rows[0][5] = std::string("cut\0short", 9);
+    table.rows[2][1] = std::string("not a number");
+    table.rows[1][1] = std::int64_t{1} << 40;
+    EXPECT_EQ(messageOf([&] {
+                  checkEachCell(table, [&](std::size_t r, std::size_t c) {
+                      checkedRecordValue(table, r, c, kParadox, "F");
+                  });
+              }),
+              refusal("the number of \"Rank\" in row 2 does not fit a long integer field"));
+}
+
 } // namespace
 } // namespace tidemark::test

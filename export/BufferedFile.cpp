@@ -38,6 +38,7 @@ BufferedFile::~BufferedFile() {
 }
 
 void BufferedFile::fail(int error) {
+    closeWindow();
     if (error_ == 0)
         error_ = error != 0 ? error : EIO;
 }
@@ -97,7 +98,14 @@ BufferedFile::Block& BufferedFile::freeBlock() {
     return *oldest;
 }
 
+void BufferedFile::closeWindow() {
+    window_ = nullptr;
+    windowStart_ = windowEnd_ = 0;
+}
+
 BufferedFile::Block& BufferedFile::blockAt(long long index) {
+    // The window opens again on the block the next write goes to.
+    closeWindow();
     Block* found = last_ != nullptr && last_->index == index ? last_ : nullptr;
     for (std::size_t i = 0; found == nullptr && i < blocks_.size(); ++i)
         if (blocks_[i].index == index)
@@ -131,6 +139,23 @@ std::size_t BufferedFile::read(void* buffer, std::size_t size) {
 
 std::size_t BufferedFile::write(const void* buffer, std::size_t size) {
     const auto* in = static_cast<const char*>(buffer);
+    // Most writes are a few bytes into the block written last: the libraries write their header
+    // and new blocks a byte at a time, where any more work than storing the byte shows.
+    const long long end = position_ + static_cast<long long>(size);
+    if (position_ >= windowStart_ && end <= windowEnd_) {
+        char* out = window_ + (position_ - windowStart_);
+        if (size == 1)
+            *out = *in;
+        else
+            std::memcpy(out, in, size);
+        position_ = end;
+        length_ = std::max(length_, end);
+        return size;
+    }
+    return writeToBlocks(in, size);
+}
+
+std::size_t BufferedFile::writeToBlocks(const char* in, std::size_t size) {
     std::size_t done = 0;
     while (done < size && error_ == 0) {
         Block& block = blockAt(position_ / kBlockSize);
@@ -138,12 +163,11 @@ std::size_t BufferedFile::write(const void* buffer, std::size_t size) {
             break;
         const auto offset = static_cast<std::size_t>(position_ % kBlockSize);
         const std::size_t part = std::min(size - done, block.bytes.size() - offset);
-        // Some libraries write a byte at a time, where a call to memcpy costs more than the byte.
-        if (part == 1)
-            block.bytes[offset] = in[done];
-        else
-            std::memcpy(block.bytes.data() + offset, in + done, part);
+        std::memcpy(block.bytes.data() + offset, in + done, part);
         block.dirty = true;
+        window_ = block.bytes.data();
+        windowStart_ = block.index * kBlockSize;
+        windowEnd_ = windowStart_ + kBlockSize;
         done += part;
         position_ += static_cast<long long>(part);
         length_ = std::max(length_, position_);
@@ -169,12 +193,15 @@ void BufferedFile::truncate() {
     for (Block& block : blocks_)
         block = Block{};
     last_ = nullptr;
+    closeWindow();
     if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0)
         fail(errno);
     length_ = diskLength_ = position_ = 0;
 }
 
 bool BufferedFile::flush() {
+    // The blocks written become clean: the next write into one marks it again.
+    closeWindow();
     // In the file's order, so the disk sees one pass.
     std::vector<Block*> held;
     for (Block& block : blocks_)

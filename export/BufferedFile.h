@@ -56,6 +56,8 @@ private:
         std::vector<char> bytes;
     };
 
+    std::size_t writeToBlocks(const char* in, std::size_t size);
+    void closeWindow();
     Block& blockAt(long long index);
     Block& freeBlock();
     bool load(Block& block, long long index);
@@ -69,6 +71,11 @@ private:
     long long diskLength_ = 0; // the file's length on disk
     std::uint64_t uses_ = 0;
     Block* last_ = nullptr; // the block used last, looked at first
+    // The block written last, where the next writes most likely go: [windowStart_, windowEnd_)
+    // of the file at window_, empty when no block is open for writing.
+    char* window_ = nullptr;
+    long long windowStart_ = 0;
+    long long windowEnd_ = 0;
     std::vector<Block> blocks_;
 };
 

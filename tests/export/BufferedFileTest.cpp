@@ -61,6 +61,20 @@ TEST_F(BufferedFileTest, BehavesLikeAFileForSeeksReadsAndWrites) {
     EXPECT_EQ(readFile(path_), "");
 }
 
+// A flush leaves the blocks in memory; what is written into them afterwards reaches the disk at
+// the next flush.
+TEST_F(BufferedFileTest, WritesAfterAFlushReachTheDiskAtTheNextFlush) {
+    BufferedFile file(path_);
+    file.write("first", 5);
+    ASSERT_TRUE(file.flush());
+    EXPECT_EQ(readFile(path_), "first");
+    file.write("second", 6);
+    ASSERT_TRUE(file.seek(0, SEEK_SET));
+    file.write("F", 1);
+    ASSERT_TRUE(file.flush());
+    EXPECT_EQ(readFile(path_), "Firstsecond");
+}
+
 // pxlib takes a FILE*: through stdio's buffer, seeks and reads must see every byte written
 // before them, and the bytes must all be there once the stream is closed.
 TEST_F(BufferedFileTest, StreamReadsBackWhatItWroteAcrossSeeks) {

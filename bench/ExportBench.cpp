@@ -5,6 +5,7 @@
 // Every file is flushed to disk, renamed into place and its folder flushed, as the writers do. An
 // XLS worksheet holds at most 65,536 rows, so XLS writes the first 65,535 under the titles; Paradox
 // is measured on 10,000 rows.
+#include "bench/ExportRows.h"
 #include "bench/PairedRatio.h"
 #include "export/CalendarDays.h"
 #include "export/DbfWriter.h"
@@ -37,25 +38,9 @@ constexpr int kXlsRows = 65535;
 constexpr int kParadoxRows = 10000;
 constexpr int kRounds = 7;
 
-ExportTable makeRows(int count) {
-    ExportTable t;
-    t.columns = tidemarkColumns();
-    for (int r = 0; r < count; ++r)
-        t.rows.push_back(
-            {ExportDate{2020 + r % 7, 1 + r % 12, 1 + r % 28}, std::int64_t{1 + r % 1000},
-             std::int64_t{1 + r % 100},
-             "http://www.example" + std::to_string(r % 500) + ".com/page/" + std::to_string(r),
-             "Engine " + std::to_string(r % 50), "search term " + std::to_string(r % 200)});
-    return t;
-}
-
-std::filesystem::path folder() {
-    static const std::filesystem::path path = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "tidemark-bench-XXXXXX");
-        return std::filesystem::path(::mkdtemp(templ.data()));
-    }();
-    return path;
-}
+// The rows and the folder the export benchmarks share.
+const auto makeRows = tidemark::bench::exportRows;
+const auto folder = tidemark::bench::benchFolder;
 
 // What the writers do with a finished file: flush it to disk, rename it into place and flush the
 // folder, so the new name survives a crash.

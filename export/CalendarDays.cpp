@@ -41,4 +41,8 @@ std::int64_t spreadsheetSerial(const ExportDate& date) {
     return date.year == 1900 && date.month <= 2 ? days - 1 : days;
 }
 
+std::int64_t gregorianEpoch() {
+    return daysSince1970({1582, 10, 14});
+}
+
 } // namespace tidemark::exporting

@@ -1,12 +1,12 @@
 #include "export/DbfWriter.h"
 
-#include "export/CalendarDays.h"
+#include "export/BufferedFile.h"
 #include "export/ExportFailure.h"
 #include "export/FieldNames.h"
-#include "export/MemoryFile.h"
+#include "export/RecordCells.h"
+#include "export/StagedFile.h"
 #include "export/TextEncoding.h"
 #include "platform/CLocaleScope.h"
-#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -36,44 +36,44 @@ int digits(std::int64_t value) {
     return static_cast<int>(std::to_string(value).size());
 }
 
-std::vector<Field> fieldsFor(const ExportTable& table,
-                             std::vector<std::vector<std::string>>& texts) {
-    if (table.columns.size() > kMaxFields)
-        failExport(kFormat, "a table holds at most 255 fields");
+// A character field holds a value's digits, so numbers have no range but the field's width.
+const RecordLimits kLimits{kMaxFields, RecordNumbers::Digits, RecordDates::Calendar};
+
+int widthLimit(const Field& field) {
+    return field.type == 'N' ? kMaxNumberWidth : kMaxTextWidth;
+}
+
+// The column's field before its values are seen: as wide as the column.
+Field emptyField(const ExportColumn& column, const std::string& name) {
+    Field field{name, 'C', std::max(column.width, 1)};
+    if (column.kind == ColumnKind::Date)
+        field = {name, 'D', 8};
+    else if (column.kind == ColumnKind::Integer)
+        field.type = 'N';
+    field.width = std::min(field.width, widthLimit(field));
+    return field;
+}
+
+// Widens the field to the cell's value, which must fit a field.
+void widen(Field& field, const ExportTable& table, std::size_t r, std::size_t c) {
+    const ExportValue& value = checkedRecordValue(table, r, c, kLimits, kFormat);
+    int needed = 0;
+    if (const auto* text = std::get_if<std::string>(&value))
+        needed = static_cast<int>(windows1252Length(*text));
+    else if (const auto* number = std::get_if<std::int64_t>(&value))
+        needed = digits(*number);
+    checkFieldWidth(needed, widthLimit(field), table.columns[c], r, kFormat);
+    field.width = std::max(field.width, needed);
+}
+
+// Each column's field, as wide as the column or as its widest value.
+std::vector<Field> fieldsFor(const ExportTable& table) {
+    checkFieldCount(table, kLimits, kFormat);
     const std::vector<std::string> names = shortFieldNames(table.columns, 10, kFormat);
     std::vector<Field> fields;
-    texts.assign(table.rows.size(), std::vector<std::string>(table.columns.size()));
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        const ExportColumn& column = table.columns[c];
-        Field field{names[c], 'C', std::max(column.width, 1)};
-        if (column.kind == ColumnKind::Date) {
-            field = {names[c], 'D', 8};
-        } else if (column.kind == ColumnKind::Integer) {
-            field.type = 'N';
-        }
-        const int limit = field.type == 'N' ? kMaxNumberWidth : kMaxTextWidth;
-        field.width = std::min(field.width, limit);
-        for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            const ExportValue& value = checkedValue(table, r, c, kFormat);
-            int needed = 0;
-            if (const auto* text = std::get_if<std::string>(&value)) {
-                checkNoNul(*text, column, r, kFormat);
-                texts[r][c] = toWindows1252(*text);
-                needed = static_cast<int>(texts[r][c].size());
-            } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
-                needed = digits(*number);
-            } else if (const auto* date = std::get_if<ExportDate>(&value);
-                       date && !isCalendarDate(*date)) {
-                failExport(kFormat, "the date of " + cellName(column, r) + " is not a valid date");
-            }
-            if (needed > limit)
-                failExport(kFormat, "the value of " + cellName(column, r) + " needs " +
-                                        std::to_string(needed) + " characters; a field holds " +
-                                        std::to_string(limit));
-            field.width = std::max(field.width, needed);
-        }
-        fields.push_back(field);
-    }
+    for (std::size_t c = 0; c < table.columns.size(); ++c)
+        fields.push_back(emptyField(table.columns[c], names[c]));
+    checkEachCell(table, [&](std::size_t r, std::size_t c) { widen(fields[c], table, r, c); });
     return fields;
 }
 
@@ -98,15 +98,15 @@ struct DbfCloser {
 
 // The library's hooks carry no data of their own: the file being created is found through this
 // while DBFCreateLL opens it; afterwards the library holds the handle FOpen returned.
-thread_local MemoryFile* creating = nullptr;
+thread_local BufferedFile* creating = nullptr;
 
-MemoryFile* memoryFile(SAFile file) {
-    return reinterpret_cast<MemoryFile*>(file);
+BufferedFile* bufferedFile(SAFile file) {
+    return reinterpret_cast<BufferedFile*>(file);
 }
 
-// Hooks that keep the whole file in memory: the library seeks and writes once per record and
-// rewrites the header at the end, each a system call on a real file.
-SAHooks memoryHooks() {
+// Hooks that go through a few blocks in memory: the library seeks and writes once per record and
+// rewrites the header at the end, each a system call on the file itself.
+SAHooks bufferedHooks() {
     SAHooks hooks;
     SASetupDefaultHooks(&hooks);
     hooks.FOpen = [](const char*, const char* access) -> SAFile {
@@ -119,23 +119,82 @@ SAHooks memoryHooks() {
         return reinterpret_cast<SAFile>(creating);
     };
     hooks.FRead = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
-        return size == 0 ? 0 : memoryFile(file)->read(buffer, size * count) / size;
+        return size == 0 ? 0 : bufferedFile(file)->read(buffer, size * count) / size;
     };
     hooks.FWrite = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
-        return size == 0 ? 0 : memoryFile(file)->write(buffer, size * count) / size;
+        return size == 0 ? 0 : bufferedFile(file)->write(buffer, size * count) / size;
     };
     hooks.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
-        return memoryFile(file)->seek(static_cast<long long>(offset), whence) ? 0 : 1;
+        return bufferedFile(file)->seek(static_cast<long long>(offset), whence) ? 0 : 1;
     };
     hooks.FTell = [](SAFile file) -> SAOffset {
-        return static_cast<SAOffset>(memoryFile(file)->tell());
+        return static_cast<SAOffset>(bufferedFile(file)->tell());
     };
     hooks.FFlush = [](SAFile) { return 0; };
     hooks.FClose = [](SAFile) { return 0; };
     hooks.Remove = [](const char*) { return 0; };
-    // Failures show in the size check; the library would print them.
+    // Failures show in the file's error and the size check; the library would print them.
     hooks.Error = [](const char*) {};
     return hooks;
+}
+
+// Puts one record's values into their fields; the column whose value the library refused, or the
+// number of fields when it took them all.
+std::size_t writeRecord(DBFInfo* dbf, const ExportTable& table, const std::vector<Field>& fields,
+                        std::size_t r) {
+    const int record = static_cast<int>(r);
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        const int index = static_cast<int>(c);
+        const ExportValue& value = table.rows[r][c];
+        int ok;
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            ok = DBFWriteStringAttribute(dbf, record, index, toWindows1252(*text).c_str());
+        } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+            std::string digits = rightAligned(*number, fields[c].width);
+            ok = DBFWriteAttributeDirectly(dbf, record, index, digits.data());
+        } else if (const auto* date = std::get_if<ExportDate>(&value)) {
+            char digits[9] = {};
+            putDigits(digits, date->year, 4);
+            putDigits(digits + 4, date->month, 2);
+            putDigits(digits + 6, date->day, 2);
+            ok = DBFWriteAttributeDirectly(dbf, record, index, digits);
+        } else {
+            ok = DBFWriteNULLAttribute(dbf, record, index);
+        }
+        if (!ok)
+            return c;
+    }
+    return fields.size();
+}
+
+// Writes the table through the library into `out`; a failed write shows in out.error().
+void writeTable(const ExportTable& table, const std::vector<Field>& fields, BufferedFile& out,
+                const std::filesystem::path& shown) {
+    SAHooks hooks = bufferedHooks();
+    creating = &out;
+    // Language driver 0x57 marks the text as Windows-1252 for readers.
+    std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateLL("table.dbf", "LDID/87", &hooks));
+    creating = nullptr;
+    out.checkWritten(shown);
+    if (!dbf)
+        failExport(kFormat, "the file could not be created");
+    // The header's date of last change; the library would otherwise leave a fixed one.
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    ::localtime_r(&now, &today);
+    DBFSetLastModifiedDate(dbf.get(), today.tm_year, today.tm_mon + 1, today.tm_mday);
+    for (const Field& field : fields)
+        if (DBFAddNativeFieldType(dbf.get(), field.name.c_str(), field.type, field.width, 0) < 0) {
+            out.checkWritten(shown);
+            failExport(kFormat, "the field \"" + field.name + "\" could not be added");
+        }
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const std::size_t refused = writeRecord(dbf.get(), table, fields, r);
+        out.checkWritten(shown);
+        if (refused < fields.size())
+            failExport(kFormat, "the value of " + cellName(table.columns[refused], r) +
+                                    " could not be written");
+    }
 }
 
 } // namespace
@@ -144,62 +203,24 @@ void DbfWriter::write(const ExportTable& table, const ExportOptions&,
                       const std::filesystem::path& file) const {
     // shapelib formats numbers through the C library, which follows the process locale.
     const CLocaleScope cLocale;
-    std::vector<std::vector<std::string>> texts;
-    const std::vector<Field> fields = fieldsFor(table, texts);
+    const std::vector<Field> fields = fieldsFor(table);
     // The library does not report every failed write; a complete file has this size.
     std::uintmax_t recordLength = 1;
     for (const Field& field : fields)
         recordLength += static_cast<std::uintmax_t>(field.width);
     const std::uintmax_t expected =
         32 + 32 * fields.size() + 1 + recordLength * table.rows.size() + 1;
-    MemoryFile image;
-    image.reserve(expected);
+    StagedFile staged(file);
     {
-        // Language driver 0x57 marks the text as Windows-1252 for readers.
-        SAHooks hooks = memoryHooks();
-        creating = &image;
-        std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateLL("table.dbf", "LDID/87", &hooks));
-        creating = nullptr;
-        if (!dbf)
-            failExport(kFormat, "the file could not be created");
-        // The header's date of last change; the library would otherwise leave a fixed one.
-        const std::time_t now = std::time(nullptr);
-        std::tm today{};
-        ::localtime_r(&now, &today);
-        DBFSetLastModifiedDate(dbf.get(), today.tm_year, today.tm_mon + 1, today.tm_mday);
-        for (const Field& field : fields)
-            if (DBFAddNativeFieldType(dbf.get(), field.name.c_str(), field.type, field.width, 0) <
-                0)
-                failExport(kFormat, "the field \"" + field.name + "\" could not be added");
-        for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            const int record = static_cast<int>(r);
-            for (std::size_t c = 0; c < fields.size(); ++c) {
-                const int index = static_cast<int>(c);
-                const ExportValue& value = table.rows[r][c];
-                int ok;
-                if (std::holds_alternative<std::string>(value)) {
-                    ok = DBFWriteStringAttribute(dbf.get(), record, index, texts[r][c].c_str());
-                } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
-                    std::string text = rightAligned(*number, fields[c].width);
-                    ok = DBFWriteAttributeDirectly(dbf.get(), record, index, text.data());
-                } else if (const auto* date = std::get_if<ExportDate>(&value)) {
-                    char text[9] = {};
-                    putDigits(text, date->year, 4);
-                    putDigits(text + 4, date->month, 2);
-                    putDigits(text + 6, date->day, 2);
-                    ok = DBFWriteAttributeDirectly(dbf.get(), record, index, text);
-                } else {
-                    ok = DBFWriteNULLAttribute(dbf.get(), record, index);
-                }
-                if (!ok)
-                    failExport(kFormat, "the value of " + cellName(table.columns[c], r) +
-                                            " could not be written");
-            }
-        }
+        BufferedFile out(staged.path());
+        out.checkWritten(file);
+        writeTable(table, fields, out, file);
+        out.flush();
+        out.checkWritten(file);
+        if (static_cast<std::uintmax_t>(out.size()) != expected)
+            failExport(kFormat, "the file could not be written completely");
     }
-    if (image.bytes().size() != expected)
-        failExport(kFormat, "the file could not be written completely");
-    writeFileAtomically(file, image.bytes());
+    staged.commit();
 }
 
 } // namespace tidemark::exporting

@@ -3,7 +3,6 @@
 #include "engine/text/Text.h"
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
-#include "platform/files/AtomicFile.h"
 
 namespace tidemark::exporting {
 
@@ -59,11 +58,6 @@ std::string DelimitedTextWriter::render(const ExportTable& table, const ExportOp
         reportRowWritten(++written, table.rows.size());
     }
     return out;
-}
-
-void DelimitedTextWriter::write(const ExportTable& table, const ExportOptions& options,
-                                const std::filesystem::path& file) const {
-    writeFileAtomically(file, render(table, options));
 }
 
 } // namespace tidemark::exporting

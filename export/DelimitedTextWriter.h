@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/ExportWriter.h"
+#include "export/TextFileWriter.h"
 
 namespace tidemark::exporting {
 
@@ -8,10 +8,8 @@ namespace tidemark::exporting {
 // the record separator. With a text qualifier every field is enclosed in it (inner qualifiers
 // doubled); without one, only a field that holds the separator, a line break or starts with a
 // double quote is enclosed in double quotes, so that no value can split a record.
-class DelimitedTextWriter final : public ExportWriter {
+class DelimitedTextWriter final : public TextFileWriter<DelimitedTextWriter> {
 public:
-    void write(const ExportTable& table, const ExportOptions& options,
-               const std::filesystem::path& file) const override;
     // The file's bytes, for write() and for tests and benchmarks that need no file.
     static std::string render(const ExportTable& table, const ExportOptions& options);
 };

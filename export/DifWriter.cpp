@@ -2,7 +2,6 @@
 
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
-#include "platform/files/AtomicFile.h"
 
 namespace tidemark::exporting {
 
@@ -59,11 +58,6 @@ std::string DifWriter::render(const ExportTable& table, const ExportOptions& opt
     }
     out += "-1,0\r\nEOD\r\n";
     return out;
-}
-
-void DifWriter::write(const ExportTable& table, const ExportOptions& options,
-                      const std::filesystem::path& file) const {
-    writeFileAtomically(file, render(table, options));
 }
 
 } // namespace tidemark::exporting

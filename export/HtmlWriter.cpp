@@ -3,7 +3,6 @@
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
 #include "export/MarkupEscape.h"
-#include "platform/files/AtomicFile.h"
 
 namespace tidemark::exporting {
 
@@ -45,11 +44,6 @@ std::string HtmlWriter::render(const ExportTable& table, const ExportOptions& op
     }
     out += "</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n";
     return out;
-}
-
-void HtmlWriter::write(const ExportTable& table, const ExportOptions& options,
-                       const std::filesystem::path& file) const {
-    writeFileAtomically(file, render(table, options));
 }
 
 } // namespace tidemark::exporting

@@ -2,7 +2,6 @@
 
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
-#include "platform/files/AtomicFile.h"
 
 namespace tidemark::exporting {
 
@@ -107,11 +106,6 @@ std::string LdifWriter::render(const ExportTable& table, const ExportOptions& op
         reportRowWritten(r + 1, table.rows.size());
     }
     return out;
-}
-
-void LdifWriter::write(const ExportTable& table, const ExportOptions& options,
-                       const std::filesystem::path& file) const {
-    writeFileAtomically(file, render(table, options));
 }
 
 } // namespace tidemark::exporting

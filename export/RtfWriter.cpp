@@ -2,7 +2,6 @@
 
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
-#include "platform/files/AtomicFile.h"
 
 #include <numeric>
 
@@ -115,11 +114,6 @@ std::string RtfWriter::render(const ExportTable& table, const ExportOptions& opt
     }
     out += "\\pard\\par\r\n}\r\n";
     return out;
-}
-
-void RtfWriter::write(const ExportTable& table, const ExportOptions& options,
-                      const std::filesystem::path& file) const {
-    writeFileAtomically(file, render(table, options));
 }
 
 } // namespace tidemark::exporting

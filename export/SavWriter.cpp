@@ -1,12 +1,13 @@
 #include "export/SavWriter.h"
 
 #include "export/CalendarDays.h"
-#include "export/ExactNumber.h"
 #include "export/ExportFailure.h"
 #include "export/FieldNames.h"
+#include "export/RecordCells.h"
 #include "export/StagedFile.h"
 #include "export/TextEncoding.h"
 #include "platform/CLocaleScope.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +28,7 @@ constexpr std::size_t kMaxLabel = 256;
 constexpr std::size_t kMaxFileLabel = 64;
 constexpr std::size_t kMaxName = 64;
 // SPSS counts dates in seconds from the start of the Gregorian calendar, 14 October 1582.
-const std::int64_t kGregorianStart = daysSince1970({1582, 10, 14});
+const std::int64_t kGregorianStart = gregorianEpoch();
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -72,6 +73,87 @@ std::string dateFormat(const DataFormats& formats) {
     }
 }
 
+const RecordLimits kLimits{0, RecordNumbers::ExactDouble, RecordDates::Gregorian};
+
+// Fails the export for a column whose variable SPSS cannot name or label.
+void checkVariable(const ExportColumn& column, const std::string& name) {
+    const char first = name[0];
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
+        failExport(kFormat, "the variable name \"" + name + "\" does not begin with a letter");
+    if (toUtf8(column.title).size() > kMaxLabel)
+        failExport(kFormat, "the title \"" + column.title + "\" is longer than a label holds");
+}
+
+// The width of the column's variable: that of the column or of its longest text in UTF-8.
+std::size_t variableWidth(const ExportTable& table, std::size_t c) {
+    const ExportColumn& column = table.columns[c];
+    std::size_t width = static_cast<std::size_t>(std::max(column.width, 1));
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const ExportValue& value = checkedRecordValue(table, r, c, kLimits, kFormat);
+        if (const auto* text = std::get_if<std::string>(&value))
+            width = std::max(width, toUtf8(*text).size());
+    }
+    checkStringWidth(width, kMaxStringWidth, column, kFormat);
+    return width;
+}
+
+std::vector<std::size_t> variableWidths(const ExportTable& table,
+                                        const std::vector<std::string>& names) {
+    std::vector<std::size_t> widths;
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        checkVariable(table.columns[c], names[c]);
+        widths.push_back(variableWidth(table, c));
+    }
+    return widths;
+}
+
+readstat_variable_t* addVariable(readstat_writer_t* writer, const ExportColumn& column,
+                                 const std::string& name, std::size_t width,
+                                 const std::string& dateLayout) {
+    const bool isText = column.kind == ColumnKind::Text;
+    readstat_variable_t* variable = readstat_add_variable(
+        writer, name.c_str(), isText ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
+        isText ? width : 0);
+    readstat_variable_set_label(variable, toUtf8(column.title).c_str());
+    if (column.kind == ColumnKind::Date) {
+        readstat_variable_set_format(variable, dateLayout.c_str());
+    } else if (column.kind == ColumnKind::Integer) {
+        readstat_variable_set_format(
+            variable, ("F" + std::to_string(std::max(column.width, 1)) + ".0").c_str());
+        readstat_variable_set_measure(variable, READSTAT_MEASURE_SCALE);
+    } else {
+        readstat_variable_set_measure(variable, READSTAT_MEASURE_NOMINAL);
+    }
+    readstat_variable_set_display_width(variable, std::max(column.width, 1));
+    readstat_variable_set_alignment(variable, column.rightAligned ? READSTAT_ALIGNMENT_RIGHT
+                                                                  : READSTAT_ALIGNMENT_LEFT);
+    return variable;
+}
+
+void insertValue(readstat_writer_t* writer, readstat_variable_t* variable,
+                 const ExportValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value))
+        check(readstat_insert_string_value(writer, variable, toUtf8(*text).c_str()));
+    else if (const auto* number = std::get_if<std::int64_t>(&value))
+        check(readstat_insert_double_value(writer, variable, static_cast<double>(*number)));
+    else if (const auto* date = std::get_if<ExportDate>(&value))
+        check(readstat_insert_double_value(
+            writer, variable,
+            static_cast<double>((daysSince1970(*date) - kGregorianStart) * 86400)));
+    else
+        check(readstat_insert_missing_value(writer, variable));
+}
+
+void writeRows(readstat_writer_t* writer, const ExportTable& table,
+               const std::vector<readstat_variable_t*>& variables) {
+    for (const ExportRow& row : table.rows) {
+        check(readstat_begin_row(writer));
+        for (std::size_t c = 0; c < variables.size(); ++c)
+            insertValue(writer, variables[c], row[c]);
+        check(readstat_end_row(writer));
+    }
+}
+
 } // namespace
 
 void SavWriter::write(const ExportTable& table, const ExportOptions& options,
@@ -79,36 +161,7 @@ void SavWriter::write(const ExportTable& table, const ExportOptions& options,
     // ReadStat formats numbers through the C library, which follows the process locale.
     const CLocaleScope cLocale;
     const std::vector<std::string> names = shortFieldNames(table.columns, kMaxName, kFormat);
-    std::vector<std::size_t> widths;
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        const ExportColumn& column = table.columns[c];
-        const char first = names[c][0];
-        if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
-            failExport(kFormat,
-                       "the variable name \"" + names[c] + "\" does not begin with a letter");
-        if (toUtf8(column.title).size() > kMaxLabel)
-            failExport(kFormat, "the title \"" + column.title + "\" is longer than a label holds");
-        std::size_t width = static_cast<std::size_t>(std::max(column.width, 1));
-        for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            const ExportValue& value = checkedValue(table, r, c, kFormat);
-            if (const auto* text = std::get_if<std::string>(&value)) {
-                checkNoNul(*text, column, r, kFormat);
-                const std::string converted = toUtf8(*text);
-                width = std::max(width, converted.size());
-            } else if (const auto* number = std::get_if<std::int64_t>(&value);
-                       number && !isExactInDouble(*number)) {
-                failExport(kFormat, "the number of " + cellName(column, r) + " is too large");
-            } else if (const auto* date = std::get_if<ExportDate>(&value);
-                       date && (!isCalendarDate(*date) || daysSince1970(*date) < kGregorianStart)) {
-                failExport(kFormat, "the date of " + cellName(column, r) +
-                                        " lies before the first date SPSS holds");
-            }
-        }
-        if (width > kMaxStringWidth)
-            failExport(kFormat, "the text of \"" + column.title +
-                                    "\" is longer than the 32767 bytes a string holds");
-        widths.push_back(width);
-    }
+    const std::vector<std::size_t> widths = variableWidths(table, names);
     const std::string fileLabel = toUtf8(options.KeyGenerator);
     if (fileLabel.size() > kMaxFileLabel)
         failExport(kFormat, "the generator text is longer than the 64 bytes a file label holds");
@@ -119,66 +172,30 @@ void SavWriter::write(const ExportTable& table, const ExportOptions& options,
         failExport(kFormat, "the file could not be created");
     Output output{out.get()};
     std::unique_ptr<readstat_writer_t, WriterFreer> writer(readstat_writer_init());
+    check(readstat_set_data_writer(writer.get(), writeBytes));
+    check(readstat_writer_set_file_label(writer.get(), fileLabel.c_str()));
+    std::vector<readstat_variable_t*> variables;
+    const std::string dateLayout = dateFormat(options.Formats);
+    for (std::size_t c = 0; c < table.columns.size(); ++c)
+        variables.push_back(
+            addVariable(writer.get(), table.columns[c], names[c], widths[c], dateLayout));
     // A write that failed is told by why it failed, not by the library's general words.
     const auto failWrite = [&] {
         failExport(kFormat, staged.failureReason("the file could not be written completely: " +
                                                      std::string(std::strerror(output.error)),
                                                  output.error));
     };
-    const auto written = [&](readstat_error_t error) {
-        if (error != READSTAT_OK && output.error != 0)
+    try {
+        check(readstat_begin_writing_sav(writer.get(), &output,
+                                         static_cast<long>(table.rows.size())));
+        check(readstat_validate_metadata(writer.get()));
+        writeRows(writer.get(), table, variables);
+        check(readstat_end_writing(writer.get()));
+    } catch (const Exception&) {
+        if (output.error != 0)
             failWrite();
-        check(error);
-    };
-    check(readstat_set_data_writer(writer.get(), writeBytes));
-    check(readstat_writer_set_file_label(writer.get(), fileLabel.c_str()));
-
-    std::vector<readstat_variable_t*> variables;
-    const std::string dateLayout = dateFormat(options.Formats);
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        const ExportColumn& column = table.columns[c];
-        const bool isText = column.kind == ColumnKind::Text;
-        readstat_variable_t* variable = readstat_add_variable(
-            writer.get(), names[c].c_str(), isText ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
-            isText ? widths[c] : 0);
-        readstat_variable_set_label(variable, toUtf8(column.title).c_str());
-        if (column.kind == ColumnKind::Date) {
-            readstat_variable_set_format(variable, dateLayout.c_str());
-        } else if (column.kind == ColumnKind::Integer) {
-            readstat_variable_set_format(
-                variable, ("F" + std::to_string(std::max(column.width, 1)) + ".0").c_str());
-            readstat_variable_set_measure(variable, READSTAT_MEASURE_SCALE);
-        } else {
-            readstat_variable_set_measure(variable, READSTAT_MEASURE_NOMINAL);
-        }
-        readstat_variable_set_display_width(variable, std::max(column.width, 1));
-        readstat_variable_set_alignment(variable, column.rightAligned ? READSTAT_ALIGNMENT_RIGHT
-                                                                      : READSTAT_ALIGNMENT_LEFT);
-        variables.push_back(variable);
+        throw;
     }
-    written(
-        readstat_begin_writing_sav(writer.get(), &output, static_cast<long>(table.rows.size())));
-    written(readstat_validate_metadata(writer.get()));
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        written(readstat_begin_row(writer.get()));
-        for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            const ExportValue& value = table.rows[r][c];
-            if (const auto* text = std::get_if<std::string>(&value))
-                written(readstat_insert_string_value(writer.get(), variables[c],
-                                                     toUtf8(*text).c_str()));
-            else if (const auto* number = std::get_if<std::int64_t>(&value))
-                written(readstat_insert_double_value(writer.get(), variables[c],
-                                                     static_cast<double>(*number)));
-            else if (const auto* date = std::get_if<ExportDate>(&value))
-                written(readstat_insert_double_value(
-                    writer.get(), variables[c],
-                    static_cast<double>((daysSince1970(*date) - kGregorianStart) * 86400)));
-            else
-                written(readstat_insert_missing_value(writer.get(), variables[c]));
-        }
-        written(readstat_end_row(writer.get()));
-    }
-    written(readstat_end_writing(writer.get()));
     if (output.error == 0 && (std::fflush(out.get()) != 0 || std::fclose(out.release()) != 0))
         output.error = errno;
     if (output.error != 0)

@@ -3,7 +3,6 @@
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
 #include "export/TextEncoding.h"
-#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 #include <set>
@@ -94,9 +93,9 @@ std::string SqlWriter::render(const ExportTable& table, const ExportOptions& opt
     return out;
 }
 
-void SqlWriter::write(const ExportTable& table, const ExportOptions& options,
-                      const std::filesystem::path& file) const {
-    writeFileAtomically(file, render(table, options, file.stem().string()));
+std::string SqlWriter::renderFile(const ExportTable& table, const ExportOptions& options,
+                                  const std::filesystem::path& file) {
+    return render(table, options, file.stem().string());
 }
 
 } // namespace tidemark::exporting

@@ -2,7 +2,6 @@
 
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
-#include "platform/files/AtomicFile.h"
 
 namespace tidemark::exporting {
 
@@ -66,11 +65,6 @@ std::string SylkWriter::render(const ExportTable& table, const ExportOptions& op
     }
     out += "E\r\n";
     return out;
-}
-
-void SylkWriter::write(const ExportTable& table, const ExportOptions& options,
-                       const std::filesystem::path& file) const {
-    writeFileAtomically(file, render(table, options));
 }
 
 } // namespace tidemark::exporting

@@ -162,6 +162,14 @@ std::string toUtf8(std::string_view text) {
     return result;
 }
 
+std::size_t windows1252Length(std::string_view text) {
+    // One byte a character; plain ASCII needs no decoding to count them.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return text.size();
+    return characterCount(text);
+}
+
 std::size_t characterCount(std::string_view text) {
     return decodeText(text).size();
 }

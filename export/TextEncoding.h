@@ -11,6 +11,8 @@ std::u32string decodeText(std::string_view text);
 std::u16string toUtf16(std::string_view text);
 // Characters that Windows-1252 lacks become "?".
 std::string toWindows1252(std::string_view text);
+// The length of toWindows1252(text), without making it.
+std::size_t windows1252Length(std::string_view text);
 // Appends one character as UTF-8.
 void appendUtf8(std::string& out, char32_t c);
 // The DOS code page 437 that Lotus 1-2-3 and Quattro Pro files are read in; "?" as above.

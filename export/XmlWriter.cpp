@@ -3,7 +3,6 @@
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
 #include "export/MarkupEscape.h"
-#include "platform/files/AtomicFile.h"
 
 namespace tidemark::exporting {
 
@@ -70,11 +69,6 @@ std::string XmlWriter::render(const ExportTable& table, const ExportOptions& opt
     }
     out += "</Records>\r\n</Export>\r\n";
     return out;
-}
-
-void XmlWriter::write(const ExportTable& table, const ExportOptions& options,
-                      const std::filesystem::path& file) const {
-    writeFileAtomically(file, render(table, options));
 }
 
 } // namespace tidemark::exporting

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "export/ExportWriter.h"
+#include "export/TextFileWriter.h"
 
 namespace tidemark::exporting {
 
 // An XML document in UTF-8: the columns with field name and title, then one element per record with
 // one child element per field.
-class XmlWriter final : public ExportWriter {
+class XmlWriter final : public TextFileWriter<XmlWriter> {
 public:
-    void write(const ExportTable& table, const ExportOptions& options,
-               const std::filesystem::path& file) const override;
     // The file's bytes, for write() and for tests and benchmarks that need no file.
     static std::string render(const ExportTable& table, const ExportOptions& options);
 };

@@ -63,11 +63,61 @@ int realToInteger(double value) {
 
 } // namespace
 
+namespace {
+
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+std::size_t FieldNameHash::operator()(std::string_view name) const {
+    std::size_t hash = 14695981039346656037ULL;
+    for (char c : name)
+        hash = (hash ^ static_cast<unsigned char>(upperAscii(c))) * 1099511628211ULL;
+    return hash;
+}
+
+bool FieldNameEqual::operator()(std::string_view a, std::string_view b) const {
+    return sameName(a, b);
+}
+
+void RecordBuffer::setFields(std::vector<FieldDef> fields) {
+    fields_ = std::move(fields);
+    byName_.clear();
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        byName_.emplace(fields_[i].name, static_cast<int>(i));
+    clear();
+}
+
 int RecordBuffer::indexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (sameName(fields[i].name, name))
-            return static_cast<int>(i);
-    return -1;
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? -1 : found->second;
+}
+
+const Value& RecordBuffer::value(std::size_t index) {
+    if (source_ != nullptr && fetched_[index] == 0) {
+        values_[index] = source_->read(index);
+        fetched_[index] = 1;
+    }
+    return values_[index];
+}
+
+void RecordBuffer::clear() {
+    source_ = nullptr;
+    values_.assign(fields_.size(), std::monostate{});
+}
+
+void RecordBuffer::readFrom(ValueSource& source) {
+    source_ = &source;
+    values_.resize(fields_.size());
+    fetched_.assign(fields_.size(), 0);
+}
+
+void RecordBuffer::holdAll() {
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        value(i);
+    source_ = nullptr;
 }
 
 void throwFieldNotFound(const std::string& ownerName, std::string_view fieldName) {
@@ -78,15 +128,15 @@ Field::Field(RecordBuffer& buffer, int index, const std::string& ownerName, bool
     : buffer_(&buffer), index_(index), ownerName_(&ownerName), writable_(writable) {}
 
 const std::string& Field::fieldName() const {
-    return buffer_->fields[static_cast<std::size_t>(index_)].name;
+    return buffer_->fields()[static_cast<std::size_t>(index_)].name;
 }
 
 FieldKind Field::kind() const {
-    return buffer_->fields[static_cast<std::size_t>(index_)].kind;
+    return buffer_->fields()[static_cast<std::size_t>(index_)].kind;
 }
 
 const Value& Field::value() const {
-    return buffer_->values[static_cast<std::size_t>(index_)];
+    return buffer_->value(static_cast<std::size_t>(index_));
 }
 
 bool Field::isNull() const {
@@ -143,7 +193,7 @@ DateTime Field::asDateTime() const {
 void Field::set(Value newValue) {
     if (!writable_)
         throw EDatabaseError(*ownerName_ + ": Dataset not in edit or insert mode");
-    buffer_->values[static_cast<std::size_t>(index_)] = std::move(newValue);
+    buffer_->heldValues()[static_cast<std::size_t>(index_)] = std::move(newValue);
 }
 
 void Field::setAsString(std::string_view text) {

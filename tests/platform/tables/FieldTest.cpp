@@ -32,4 +32,23 @@ TEST(FieldConversion, RealOutsideTheIntegerRangeIsAConversionError) {
     EXPECT_EQ(Field(inRange, 0, owner, false).asInteger(), std::numeric_limits<int>::min());
 }
 
+// Names are found without regard to case, only whole, and the first of equal names wins (a query
+// may name two columns alike).
+TEST(FieldLookup, NamesMatchWholeWithoutRegardToCaseFirstOfEqualNames) {
+    RecordBuffer buffer;
+    buffer.setFields({{"Name", FieldKind::Text},
+                      {"StartKeyPlanB", FieldKind::Memo},
+                      {"name", FieldKind::Integer},
+                      {"A_1", FieldKind::Text}});
+    const std::pair<const char*, int> cases[] = {
+        {"Name", 0},          {"NAME", 0},          {"nAmE", 0},   {"startkeyplanb", 1},
+        {"STARTKEYPLANB", 1}, {"StartKeyPlan", -1}, {"Names", -1}, {"", -1},
+        {"a_1", 1 + 2},       {"A_1 ", -1},         {"N", -1}};
+    for (const auto& [name, index] : cases)
+        EXPECT_EQ(buffer.indexOf(name), index) << name;
+    buffer.setFields({{"Other", FieldKind::Text}});
+    EXPECT_EQ(buffer.indexOf("Name"), -1) << "new fields replace the old names";
+    EXPECT_EQ(buffer.indexOf("other"), 0);
+}
+
 } // namespace

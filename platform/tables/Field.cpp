@@ -14,6 +14,8 @@ namespace {
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
+    if (a == b)
+        return true;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
         if (x >= 'a' && x <= 'z')
@@ -85,14 +87,28 @@ bool FieldNameEqual::operator()(std::string_view a, std::string_view b) const {
 void RecordBuffer::setFields(std::vector<FieldDef> fields) {
     fields_ = std::move(fields);
     byName_.clear();
+    firstOfName_.clear();
+    lastFound_ = 0;
+    nextAsked_.assign(fields_.size(), 0);
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        byName_.emplace(fields_[i].name, static_cast<int>(i));
+        firstOfName_.push_back(byName_.emplace(fields_[i].name, static_cast<int>(i)).first->second);
     clear();
 }
 
 int RecordBuffer::indexOf(std::string_view name) const {
+    if (fields_.empty())
+        return -1;
+    const std::size_t guess = nextAsked_[lastFound_];
+    if (guess < fields_.size() && sameName(fields_[guess].name, name)) {
+        lastFound_ = guess;
+        return firstOfName_[guess];
+    }
     const auto found = byName_.find(name);
-    return found == byName_.end() ? -1 : found->second;
+    if (found == byName_.end())
+        return -1;
+    nextAsked_[lastFound_] = static_cast<std::size_t>(found->second);
+    lastFound_ = static_cast<std::size_t>(found->second);
+    return found->second;
 }
 
 const Value& RecordBuffer::value(std::size_t index) {

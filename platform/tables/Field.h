@@ -58,6 +58,11 @@ private:
     std::vector<unsigned char> fetched_;
     ValueSource* source_ = nullptr;
     std::unordered_map<std::string, int, FieldNameHash, FieldNameEqual> byName_;
+    // Readers ask for fields in the same order record after record (a record copy, a walk reading
+    // one field): the field that was asked for after the last one found is tried before the hash.
+    mutable std::size_t lastFound_ = 0;
+    mutable std::vector<std::size_t> nextAsked_;
+    std::vector<int> firstOfName_; // of each field, the first field of its name
 };
 
 // One field of the current record of a table or query, chosen by name. It reads whatever record is

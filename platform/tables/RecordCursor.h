@@ -31,13 +31,16 @@ public:
 private:
     static constexpr std::size_t nowhere = static_cast<std::size_t>(-1);
 
-    bool stepOnto(long long recNo);
+    bool onRecord(sqlite::Statement& statement, long long recNo);
+    bool search(sqlite::Statement& statement, const std::string& key, long long recNo);
 
     std::vector<FieldDef> fields_;
     std::string indexName_; // empty without an index
     sqlite::Statement walk_;
+    sqlite::Statement record_;
     sqlite::Statement memo_;
-    std::vector<int> columnOf_; // each field's column in walk_, -1 for a memo
+    sqlite::Statement* row_ = nullptr; // walk_ or record_, standing on the record
+    std::vector<int> columnOf_;        // each field's column in walk_, -1 for a memo
     std::size_t position_ = nowhere;
     long long recNo_ = 0;
 };

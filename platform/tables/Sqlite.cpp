@@ -35,7 +35,10 @@ std::string fileUri(const std::filesystem::path& path, bool readOnly) {
 
 sqlite3* openHandle(const std::string& name, int flags) {
     sqlite3* db = nullptr;
-    const int code = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_URI, nullptr);
+    // A connection is used by one thread only (the program's tables live on its window thread):
+    // SQLite need not lock it for every call, which a walk makes per field.
+    const int code =
+        sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
         sqlite3_close(db);

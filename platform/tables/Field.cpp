@@ -119,6 +119,12 @@ const Value& RecordBuffer::value(std::size_t index) {
     return values_[index];
 }
 
+Value RecordBuffer::copyOf(std::size_t index) {
+    if (source_ != nullptr && fetched_[index] == 0)
+        return source_->read(index);
+    return values_[index];
+}
+
 void RecordBuffer::clear() {
     source_ = nullptr;
     values_.assign(fields_.size(), std::monostate{});
@@ -160,9 +166,10 @@ bool Field::isNull() const {
 }
 
 std::string Field::asString() const {
-    const Value& v = value();
-    if (const auto* text = std::get_if<std::string>(&v))
-        return *text;
+    // A copy the caller keeps anyway: a text fresh from the source is handed over, not copied.
+    Value v = buffer_->copyOf(static_cast<std::size_t>(index_));
+    if (auto* text = std::get_if<std::string>(&v))
+        return std::move(*text);
     if (const auto* integer = std::get_if<long long>(&v)) {
         if (kind() == FieldKind::Boolean)
             return *integer != 0 ? "True" : "False";

@@ -42,6 +42,8 @@ public:
     int indexOf(std::string_view name) const;
 
     const Value& value(std::size_t index);
+    // The same value as a copy; one read from the source is not kept (the source gives it again).
+    Value copyOf(std::size_t index);
     // Held values only: a writer must not see a source's values fetched behind its back.
     std::vector<Value>& heldValues() { return values_; }
     // Every field NULL, no source.

@@ -87,21 +87,21 @@ bool FieldNameEqual::operator()(std::string_view a, std::string_view b) const {
 void RecordBuffer::setFields(std::vector<FieldDef> fields) {
     fields_ = std::move(fields);
     byName_.clear();
-    firstOfName_.clear();
     lastFound_ = 0;
     nextAsked_.assign(fields_.size(), 0);
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        firstOfName_.push_back(byName_.emplace(fields_[i].name, static_cast<int>(i)).first->second);
+        byName_.emplace(fields_[i].name, static_cast<int>(i));
     clear();
 }
 
 int RecordBuffer::indexOf(std::string_view name) const {
     if (fields_.empty())
         return -1;
+    // Every guess is an index the hash gave (or 0), so it is the first of its name as well.
     const std::size_t guess = nextAsked_[lastFound_];
-    if (guess < fields_.size() && sameName(fields_[guess].name, name)) {
+    if (sameName(fields_[guess].name, name)) {
         lastFound_ = guess;
-        return firstOfName_[guess];
+        return static_cast<int>(guess);
     }
     const auto found = byName_.find(name);
     if (found == byName_.end())

@@ -64,7 +64,6 @@ private:
     // one field): the field that was asked for after the last one found is tried before the hash.
     mutable std::size_t lastFound_ = 0;
     mutable std::vector<std::size_t> nextAsked_;
-    std::vector<int> firstOfName_; // of each field, the first field of its name
 };
 
 // One field of the current record of a table or query, chosen by name. It reads whatever record is

@@ -44,8 +44,14 @@ TEST(FieldLookup, NamesMatchWholeWithoutRegardToCaseFirstOfEqualNames) {
         {"Name", 0},          {"NAME", 0},          {"nAmE", 0},   {"startkeyplanb", 1},
         {"STARTKEYPLANB", 1}, {"StartKeyPlan", -1}, {"Names", -1}, {"", -1},
         {"a_1", 1 + 2},       {"A_1 ", -1},         {"N", -1}};
-    for (const auto& [name, index] : cases)
-        EXPECT_EQ(buffer.indexOf(name), index) << name;
+    // Twice over, as a reader asking record after record in the same order does.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [name, index] : cases)
+            EXPECT_EQ(buffer.indexOf(name), index) << name << ", pass " << pass;
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(buffer.indexOf("StartKeyPlanB"), 1);
+        EXPECT_EQ(buffer.indexOf("name"), 0) << "the first of equal names, pass " << pass;
+    }
     buffer.setFields({{"Other", FieldKind::Text}});
     EXPECT_EQ(buffer.indexOf("Name"), -1) << "new fields replace the old names";
     EXPECT_EQ(buffer.indexOf("other"), 0);

@@ -131,30 +131,6 @@ private:
     std::vector<sqlite3_stmt*> statements_;
 };
 
-// Every column of a record with the three memo fields, as the table component reads one.
-const std::string recordSql =
-    "SELECT d.*, m1.content, m2.content, m3.content FROM idx.keys k "
-    "JOIN main.records d ON d.rowid = k.recno "
-    "LEFT JOIN blb.memos m1 ON m1.recno = d.rowid AND m1.field = 'IncPlanB' "
-    "LEFT JOIN blb.memos m2 ON m2.recno = d.rowid AND m2.field = 'StartKeyPlanB' "
-    "LEFT JOIN blb.memos m3 ON m3.recno = d.rowid AND m3.field = 'Notes' "
-    "WHERE k.index_name = 'SEName'";
-
-// Copies every column of the current row, as a program keeping the record would.
-std::size_t readRow(sqlite3_stmt* statement, std::vector<std::string>& values) {
-    const int columns = sqlite3_column_count(statement);
-    values.resize(static_cast<std::size_t>(columns));
-    std::size_t bytes = 0;
-    for (int c = 0; c < columns; ++c) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-        const int size = sqlite3_column_bytes(statement, c);
-        values[static_cast<std::size_t>(c)].assign(text ? text : "",
-                                                   static_cast<std::size_t>(size));
-        bytes += static_cast<std::size_t>(size);
-    }
-    return bytes;
-}
-
 void require(bool condition, const char* what) {
     if (!condition)
         throw std::runtime_error(what);
@@ -222,35 +198,6 @@ bool openBenchmarks(const ScriptTableFolder& sealed, const ScriptTableFolder& pl
     return met;
 }
 
-// What the poll does for each chosen engine: find its record by name and copy the script.
-bool findKeyBenchmark(const ScriptTableFolder& sealed, int count) {
-    OpenScriptTable open(sealed.path());
-    RawTable raw(sealed.path(), password);
-    sqlite3_stmt* find = raw.prepare(recordSql + " AND k.key = ?1 ORDER BY k.recno LIMIT 1");
-    SE3Record record;
-    text::LineList templates, anchors;
-    std::vector<std::string> values;
-    const auto figures = bench::summarize(bench::runPaired(
-        kRounds,
-        [&] {
-            for (int step = 0; step < kLookups; ++step) {
-                require(open.table.findKey(engineName(step, count)), "an engine was not found");
-                CopyScriptRecord(open.table, record, templates, anchors);
-            }
-        },
-        [&] {
-            for (int step = 0; step < kLookups; ++step) {
-                const std::string name = engineName(step, count);
-                sqlite3_reset(find);
-                sqlite3_bind_text(find, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-                require(sqlite3_step(find) == SQLITE_ROW, "an engine was not found");
-                readRow(find, values);
-            }
-        }));
-    const std::string name = "find key + copy record, " + std::to_string(count) + " engines";
-    return bench::report(name, figures, 0, kLookups, "lookup");
-}
-
 // The fields of the poll's record copy in the order it reads them, the two memos last.
 std::vector<std::string> copiedFields() {
     std::vector<std::string> names = {"Name", "HomePage", "Method1"};
@@ -275,7 +222,7 @@ std::vector<std::string> copiedFields() {
 
 // The records in index order with `fields`, memos found in the .BLB image as the table keeps
 // them, in one statement.
-std::string walkSql(const std::vector<std::string>& fields) {
+std::string walkSql(const std::vector<std::string>& fields, const std::string& condition = {}) {
     std::string columns;
     for (const std::string& field : fields) {
         columns += columns.empty() ? "" : ", ";
@@ -288,7 +235,8 @@ std::string walkSql(const std::vector<std::string>& fields) {
     }
     return "SELECT " + columns +
            " FROM idx.keys k JOIN main.records d ON d.rowid = k.recno WHERE k.index_name = "
-           "'SEName' ORDER BY k.key, k.recno";
+           "'SEName'" +
+           condition + " ORDER BY k.key, k.recno";
 }
 
 // Reads a row of walkSql(copiedFields()) into the record and line lists as the record copy
@@ -346,6 +294,35 @@ void rawCopyRecord(sqlite3_stmt* row, SE3Record& record, text::LineList& templat
     read.integer(record.Delay2);
     read.lines(templates);
     read.lines(anchors);
+}
+
+// What the poll does for each chosen engine: find its record by name and copy the script, beside
+// one prepared statement finding the same record and copying the same columns.
+bool findKeyBenchmark(const ScriptTableFolder& sealed, int count) {
+    OpenScriptTable open(sealed.path());
+    RawTable raw(sealed.path(), password);
+    sqlite3_stmt* find = raw.prepare(walkSql(copiedFields(), " AND k.key = ?1") + " LIMIT 1");
+    SE3Record record;
+    text::LineList templates, anchors;
+    const auto figures = bench::summarize(bench::runPaired(
+        kRounds,
+        [&] {
+            for (int step = 0; step < kLookups; ++step) {
+                require(open.table.findKey(engineName(step, count)), "an engine was not found");
+                CopyScriptRecord(open.table, record, templates, anchors);
+            }
+        },
+        [&] {
+            for (int step = 0; step < kLookups; ++step) {
+                const std::string name = engineName(step, count);
+                sqlite3_reset(find);
+                sqlite3_bind_text(find, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+                require(sqlite3_step(find) == SQLITE_ROW, "an engine was not found");
+                rawCopyRecord(find, record, templates, anchors);
+            }
+        }));
+    const std::string name = "find key + copy record, " + std::to_string(count) + " engines";
+    return bench::report(name, figures, 0, kLookups, "lookup");
 }
 
 // Every record in index order through the table component, beside one prepared statement

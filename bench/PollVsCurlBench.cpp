@@ -19,6 +19,7 @@
 #include "tools/demoengine/DemoSetup.h"
 #include "tools/demoengine/DemoSite.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -121,6 +122,29 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The script table as the poll uses it, adding up the time it takes to find each engine and copy
+// its script: the cost a poll pays per engine before its first page.
+class TimedScripts final : public PollScriptTable {
+public:
+    explicit TimedScripts(db::Table& table) : inner_(table) {}
+    bool FindKey(const std::string& name) override {
+        const auto start = Clock::now();
+        const bool found = inner_.FindKey(name);
+        seconds += secondsSince(start);
+        return found;
+    }
+    void CopyScriptRecord(PollState& state) override {
+        const auto start = Clock::now();
+        inner_.CopyScriptRecord(state);
+        seconds += secondsSince(start);
+    }
+
+    double seconds = 0;
+
+private:
+    SE3PollScriptTable inner_;
+};
+
 // libcurl fetching every URL of `urls` over a kept-alive connection, each page kept in memory.
 double timeCurl(const std::vector<std::string>& urls) {
     bench::InProcessCurl curl;
@@ -191,17 +215,20 @@ bool pollShape(const std::string& name, db::Session& session, const std::filesys
     table.setTableName(script_table::tableName);
     table.setIndexName(script_table::indexName);
     table.open();
-    SE3PollScriptTable scripts(table);
+    TimedScripts scripts(table);
     tidemark::bench::PairedRounds pollAndCurl, clientAndCurl;
+    std::vector<double> scriptSeconds;
     std::vector<std::string> urls;
     const int fetches = engines * pages;
     const auto poll = [&] {
         SilentWindow window(scripts, engines, pages * 10 - 1);
         RecordingNetwork network;
         PollRun run(window, network);
+        scripts.seconds = 0;
         const auto start = Clock::now();
         run.run();
         const double seconds = secondsSince(start);
+        scriptSeconds.push_back(scripts.seconds);
         if (static_cast<int>(network.urls.size()) != fetches ||
             window.lastCaption != "Done... 100%")
             throw std::runtime_error("the poll fetched " + std::to_string(network.urls.size()) +
@@ -236,6 +263,10 @@ bool pollShape(const std::string& name, db::Session& session, const std::filesys
         name + ": poll / libcurl", tidemark::bench::summarize(pollAndCurl), 1.0, fetches, "page");
     tidemark::bench::report(name + ": our client alone / libcurl",
                             tidemark::bench::summarize(clientAndCurl), 0, fetches, "page");
+    std::sort(scriptSeconds.begin(), scriptSeconds.end());
+    std::printf("%s: finding the engine and copying its script, median %.2f us an engine, in the "
+                "poll's time above\n",
+                name.c_str(), 1e6 * scriptSeconds[scriptSeconds.size() / 2] / engines);
     return met;
 }
 

@@ -327,16 +327,11 @@ bool findKeyBenchmark(const ScriptTableFolder& sealed, int count) {
 
 // Every record in index order through the table component, beside one prepared statement
 // stepping over the same rows: once copying every field of the poll's record copy on both sides,
-// once reading Name alone on both sides from a statement over the record copy's stored columns
-// (the table cannot know which fields will be read; the memos, which Name needs not, are left out
-// of the reference so that it does no work ours skips). SELECT Name alone is shown beside it.
+// once reading Name alone on both sides, the reference selecting Name alone.
 bool walkBenchmark(const ScriptTableFolder& sealed) {
     OpenScriptTable open(sealed.path());
     RawTable raw(sealed.path(), password);
-    std::vector<std::string> fields = copiedFields();
-    sqlite3_stmt* everyField = raw.prepare(walkSql(fields));
-    fields.resize(fields.size() - 2);
-    sqlite3_stmt* storedColumns = raw.prepare(walkSql(fields));
+    sqlite3_stmt* everyField = raw.prepare(walkSql(copiedFields()));
     sqlite3_stmt* nameAlone = raw.prepare(walkSql({"Name"}));
     SE3Record record;
     text::LineList templates, anchors;
@@ -368,16 +363,11 @@ bool walkBenchmark(const ScriptTableFolder& sealed) {
                                      });
                                  })),
                              2.0);
-    met &= bench::report("walk 20,000, Name / sqlite3 step loop",
-                         bench::summarize(bench::runPaired(
-                             kRounds, [&] { ours(nameOurs); },
-                             [&] { reference(storedColumns, nameFrom(storedColumns)); })),
-                         2.0);
-    bench::report(
-        "walk 20,000, Name / SELECT Name alone",
+    met &= bench::report(
+        "walk 20,000, Name / sqlite3 step loop",
         bench::summarize(bench::runPaired(
             kRounds, [&] { ours(nameOurs); }, [&] { reference(nameAlone, nameFrom(nameAlone)); })),
-        0);
+        2.0);
     return met;
 }
 

@@ -112,15 +112,15 @@ int RecordBuffer::indexOf(std::string_view name) const {
 }
 
 const Value& RecordBuffer::value(std::size_t index) {
-    if (source_ != nullptr && fetched_[index] == 0) {
+    if (source_ != nullptr && fetchedOn_[index] != turn_) {
         values_[index] = source_->read(index);
-        fetched_[index] = 1;
+        fetchedOn_[index] = turn_;
     }
     return values_[index];
 }
 
 Value RecordBuffer::copyOf(std::size_t index) {
-    if (source_ != nullptr && fetched_[index] == 0)
+    if (source_ != nullptr && fetchedOn_[index] != turn_)
         return source_->read(index);
     return values_[index];
 }
@@ -133,7 +133,11 @@ void RecordBuffer::clear() {
 void RecordBuffer::readFrom(ValueSource& source) {
     source_ = &source;
     values_.resize(fields_.size());
-    fetched_.assign(fields_.size(), 0);
+    fetchedOn_.resize(fields_.size(), 0);
+    if (++turn_ == 0) {
+        fetchedOn_.assign(fields_.size(), 0);
+        turn_ = 1;
+    }
 }
 
 void RecordBuffer::holdAll() {

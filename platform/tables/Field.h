@@ -57,7 +57,10 @@ public:
 private:
     std::vector<FieldDef> fields_;
     std::vector<Value> values_;
-    std::vector<unsigned char> fetched_;
+    // Values fetched from the source for the current record are marked with the number of the
+    // record's turn, so that a new record forgets them all without touching each.
+    std::vector<unsigned> fetchedOn_;
+    unsigned turn_ = 1;
     ValueSource* source_ = nullptr;
     std::unordered_map<std::string, int, FieldNameHash, FieldNameEqual> byName_;
     // Readers ask for fields in the same order record after record (a record copy, a walk reading

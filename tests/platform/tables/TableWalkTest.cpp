@@ -165,6 +165,32 @@ TEST_P(TableWalkTest, StandingOnARecordKeepsNoOtherWriterOut) {
     EXPECT_EQ(recordText(table), recordsInKeyOrder[2]);
 }
 
+// The statements select what the reader asked for on the record before; a reader that asks for
+// other fields, more or fewer, on any record, even more often than the statements follow, reads
+// what the record holds.
+TEST_P(TableWalkTest, ReadersThatChangeWhatTheyReadReadWhatTheRecordHolds) {
+    const std::vector<std::string> names = {"Name", "Age", "Member", "Notes", "Town"};
+    const std::vector<std::vector<std::string>> expected = {{"a", "1", "", "memo a\r\nline 2", ""},
+                                                            {"b", "2", "False", "", "Y"},
+                                                            {"c", "3", "True", "memo c", "Z"},
+                                                            {"d", "", "", "", ""}};
+    // Which fields are read on a record: one field, a few, all, none.
+    const std::vector<std::vector<std::size_t>> patterns = {
+        {0}, {1, 4}, {4, 0, 3, 2, 1}, {}, {2}, {0, 2, 4}, {3}, {1}};
+    // First the same fields on every record (the statements narrow to them), then fields that
+    // change from record to record (they widen and narrow again, until they stop following).
+    for (std::size_t pass = 0; pass < 24; ++pass) {
+        std::size_t record = 0;
+        for (table.first(); !table.eof(); table.next(), ++record)
+            for (std::size_t field : patterns[pass < 2 ? 0 : (pass + record * 5) % patterns.size()])
+                ASSERT_EQ(table.fieldByName(names[field]).asString(), expected[record][field])
+                    << names[field] << " of record " << record << ", pass " << pass;
+        ASSERT_EQ(record, expected.size());
+    }
+    ASSERT_TRUE(table.findKey("c"));
+    EXPECT_EQ(recordText(table), recordsInKeyOrder[2]) << "a jump after the walks";
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, TableWalkTest,
                          ::testing::Values(Kind{"Plain", std::nullopt}, Kind{"Enciphered", "pw"}),
                          [](const auto& info) { return std::string(info.param.name); });

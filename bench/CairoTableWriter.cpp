@@ -112,14 +112,19 @@ double rowHeight(cairo_t* cr, const ExportRow& row, const Layout& layout,
     return static_cast<double>(lines) * layout.lineHeight + 2 * kPadding;
 }
 
+// A cell of a one-line row that is left-aligned is drawn without measuring it again, as the
+// writer does; a right-aligned or wrapped one is measured once.
 void drawCell(cairo_t* cr, const std::string& text, const Layout& layout, std::size_t c, double top,
-              double height, bool right) {
-    cairo_rectangle(cr, layout.left[c], top, layout.width[c], height);
-    cairo_stroke(cr);
-    const double room = layout.width[c] - 2 * kPadding;
-    const double textWidth = advance(cr, text);
+              bool oneLine, bool right) {
     const double x = layout.left[c] + kPadding;
     const double baseline = top + kPadding + layout.ascent;
+    if (oneLine && !right) {
+        cairo_move_to(cr, x, baseline);
+        cairo_show_text(cr, text.c_str());
+        return;
+    }
+    const double room = layout.width[c] - 2 * kPadding;
+    const double textWidth = advance(cr, text);
     if (textWidth <= room) {
         cairo_move_to(cr, right ? x + room - textWidth : x, baseline);
         cairo_show_text(cr, text.c_str());
@@ -132,6 +137,29 @@ void drawCell(cairo_t* cr, const std::string& text, const Layout& layout, std::s
         }
         cairo_show_glyphs(cr, line.data(), static_cast<int>(line.size()));
     }
+}
+
+// The rules of one page in one path stroked once: a line across at the top of every row and at
+// the bottom of the last, one down at the left of every column and at the right of the last.
+void drawRules(cairo_t* cr, const Layout& layout, const std::vector<double>& rowTops,
+               double bottom) {
+    if (layout.left.empty() || rowTops.empty())
+        return;
+    const double left = layout.left.front();
+    const double right = layout.left.back() + layout.width.back();
+    for (const double y : rowTops) {
+        cairo_move_to(cr, left, y);
+        cairo_line_to(cr, right, y);
+    }
+    cairo_move_to(cr, left, bottom);
+    cairo_line_to(cr, right, bottom);
+    for (const double x : layout.left) {
+        cairo_move_to(cr, x, rowTops.front());
+        cairo_line_to(cr, x, bottom);
+    }
+    cairo_move_to(cr, right, rowTops.front());
+    cairo_line_to(cr, right, bottom);
+    cairo_stroke(cr);
 }
 
 } // namespace
@@ -164,29 +192,32 @@ void writeTableWithCairo(const ExportTable& table, const ExportOptions& options,
     const std::size_t pages = pageStarts.size();
     for (std::size_t p = 0; p < pages; ++p) {
         double top = kMargin;
+        std::vector<double> rowTops;
         if (options.AddTitle) {
             cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                                    CAIRO_FONT_WEIGHT_BOLD);
             for (std::size_t c = 0; c < table.columns.size(); ++c) {
                 const std::string& title = table.columns[c].title;
-                cairo_rectangle(cr, layout.left[c], top, layout.width[c], titleBlock);
-                cairo_stroke(cr);
                 cairo_move_to(cr, layout.left[c] + (layout.width[c] - advance(cr, title)) / 2,
                               top + kPadding + layout.ascent);
                 cairo_show_text(cr, title.c_str());
             }
             cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                                    CAIRO_FONT_WEIGHT_NORMAL);
+            rowTops.push_back(top);
             top += titleBlock;
         }
+        const double oneLine = layout.lineHeight + 2 * kPadding;
         const std::size_t end = p + 1 < pages ? pageStarts[p + 1] : table.rows.size();
         for (std::size_t r = pageStarts[p]; r < end; ++r) {
             const ExportRow& row = table.rows[r];
+            rowTops.push_back(top);
             for (std::size_t c = 0; c < row.size() && c < table.columns.size(); ++c)
-                drawCell(cr, utf8CellText(row[c], options.Formats), layout, c, top, heights[r],
-                         table.columns[c].rightAligned);
+                drawCell(cr, utf8CellText(row[c], options.Formats), layout, c, top,
+                         heights[r] == oneLine, table.columns[c].rightAligned);
             top += heights[r];
         }
+        drawRules(cr, layout, rowTops, top);
         const std::string footer = "Page " + std::to_string(p + 1) + " of " + std::to_string(pages);
         cairo_move_to(cr, (kPageWidth - advance(cr, footer)) / 2,
                       kPageHeight - kMargin - layout.lineHeight / 2);

@@ -1,10 +1,10 @@
 // Result rows exported to Excel, XLS, dBase and Paradox, each beside references in the same run:
 // a plain loop writing the same rows as delimited text (what the text export does at its
-// simplest), and for Excel and dBase the library behind the writer used directly, the way its
-// documentation shows. Every file is flushed to disk, renamed into place and its folder flushed,
-// as the writers do.
-// An XLS worksheet holds at most 65,536 rows, so XLS writes the first 65,535 under the titles;
-// Paradox is measured on 10,000 rows.
+// simplest), and for Excel and dBase the library behind the writer used directly, set up as the
+// writer sets it up (for dBase: through the same kind of file hooks, over a buffered stdio stream).
+// Every file is flushed to disk, renamed into place and its folder flushed, as the writers do. An
+// XLS worksheet holds at most 65,536 rows, so XLS writes the first 65,535 under the titles; Paradox
+// is measured on 10,000 rows.
 #include "bench/PairedRatio.h"
 #include "export/CalendarDays.h"
 #include "export/DbfWriter.h"
@@ -96,8 +96,8 @@ void delimitedTextLoop(const ExportTable& table) {
     syncAndRename(temp, file);
 }
 
-// libxlsxwriter on its own: the same cells and formats, in constant-memory mode as the writer
-// uses it.
+// libxlsxwriter on its own, set up as the writer sets it up: constant-memory mode, the same
+// document author, page setup, column widths and formats, the same cells.
 void xlsxwriterLoop(const ExportTable& table) {
     const auto file = folder() / "reference.xlsx";
     const auto temp = folder() / "reference.tmp.xlsx";
@@ -106,20 +106,33 @@ void xlsxwriterLoop(const ExportTable& table) {
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpdir.data();
     lxw_workbook* workbook = workbook_new_opt(temp.c_str(), &options);
+    std::string author = ExportOptions{}.KeyGenerator;
+    lxw_doc_properties properties{};
+    properties.author = author.data();
+    workbook_set_properties(workbook, &properties);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-    lxw_format* bold = workbook_add_format(workbook);
-    format_set_bold(bold);
+    lxw_format* title = workbook_add_format(workbook);
+    format_set_bold(title);
+    format_set_align(title, LXW_ALIGN_CENTER);
     lxw_format* dateFormat = workbook_add_format(workbook);
     format_set_num_format(dateFormat, spreadsheetDateFormat(DataFormats{}).c_str());
-    for (std::size_t c = 0; c < table.columns.size(); ++c)
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), table.columns[c].title.c_str(),
-                               bold);
+    lxw_format* right = workbook_add_format(workbook);
+    format_set_align(right, LXW_ALIGN_RIGHT);
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_repeat_rows(sheet, 0, 0);
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        const auto col = static_cast<lxw_col_t>(c);
+        worksheet_set_column(sheet, col, col, table.columns[c].width, nullptr);
+        worksheet_write_string(sheet, 0, col, table.columns[c].title.c_str(), title);
+    }
     lxw_row_t row = 1;
     for (const ExportRow& values : table.rows) {
         for (std::size_t c = 0; c < values.size(); ++c) {
             const auto col = static_cast<lxw_col_t>(c);
             if (const auto* text = std::get_if<std::string>(&values[c]))
-                worksheet_write_string(sheet, row, col, text->c_str(), nullptr);
+                worksheet_write_string(sheet, row, col, text->c_str(),
+                                       table.columns[c].rightAligned ? right : nullptr);
             else if (const auto* number = std::get_if<std::int64_t>(&values[c]))
                 worksheet_write_number(sheet, row, col, static_cast<double>(*number), nullptr);
             else if (const auto* date = std::get_if<ExportDate>(&values[c]))
@@ -132,12 +145,43 @@ void xlsxwriterLoop(const ExportTable& table) {
     syncAndRename(temp, file);
 }
 
-// shapelib on its own through its default (stdio) file access: the fields as wide as the
-// writer makes them, one call per value.
+// File access for shapelib as the writer gives it: its own hooks over a stdio stream with a
+// buffer of its own, so the library's per-record seeks and writes cost no system call each.
+constexpr std::size_t kDbfBuffer = 1 << 16;
+
+SAHooks bufferedFileHooks() {
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FOpen = [](const char* name, const char* access) -> SAFile {
+        std::FILE* file = std::fopen(name, access);
+        if (file)
+            std::setvbuf(file, nullptr, _IOFBF, kDbfBuffer);
+        return reinterpret_cast<SAFile>(file);
+    };
+    hooks.FRead = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
+        return std::fread(buffer, size, count, reinterpret_cast<std::FILE*>(file));
+    };
+    hooks.FWrite = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
+        return std::fwrite(buffer, size, count, reinterpret_cast<std::FILE*>(file));
+    };
+    hooks.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
+        return std::fseek(reinterpret_cast<std::FILE*>(file), static_cast<long>(offset), whence);
+    };
+    hooks.FTell = [](SAFile file) -> SAOffset {
+        return static_cast<SAOffset>(std::ftell(reinterpret_cast<std::FILE*>(file)));
+    };
+    hooks.FFlush = [](SAFile file) { return std::fflush(reinterpret_cast<std::FILE*>(file)); };
+    hooks.FClose = [](SAFile file) { return std::fclose(reinterpret_cast<std::FILE*>(file)); };
+    return hooks;
+}
+
+// shapelib on its own through those hooks: the fields as wide as the writer makes them, one call
+// per value.
 void shapelibLoop(const ExportTable& table) {
     const auto file = folder() / "reference.dbf";
     const auto temp = folder() / "reference.tmp.dbf";
-    DBFHandle dbf = DBFCreateEx(temp.c_str(), "LDID/87");
+    SAHooks hooks = bufferedFileHooks();
+    DBFHandle dbf = DBFCreateLL(temp.c_str(), "LDID/87", &hooks);
     const char types[] = {'D', 'N', 'N', 'C', 'C', 'C'};
     const int widths[] = {8, 10, 10, 60, 30, 30};
     for (std::size_t c = 0; c < table.columns.size(); ++c)
@@ -191,12 +235,12 @@ int main() {
     };
     const Comparison comparisons[] = {
         {"Excel 100,000 rows / libxlsxwriter direct", writing<XlsxWriter>("xlsx", rows),
-         reference(xlsxwriterLoop, rows), 0},
+         reference(xlsxwriterLoop, rows), 1.1},
         {"Excel 100,000 rows / text loop", writing<XlsxWriter>("xlsx", rows),
          reference(delimitedTextLoop, rows), 0},
         {"XLS 65,535 rows / text loop", writing<XlsWriter>("xls", xlsRows),
          reference(delimitedTextLoop, xlsRows), 0},
-        {"dBase 100,000 rows / shapelib direct", writing<DbfWriter>("dbf", rows),
+        {"dBase 100,000 rows / shapelib, stdio hooks", writing<DbfWriter>("dbf", rows),
          reference(shapelibLoop, rows), 1.0},
         {"dBase 100,000 rows / text loop", writing<DbfWriter>("dbf", rows),
          reference(delimitedTextLoop, rows), 3.0},

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QQueue>
 
 namespace tidemark {
@@ -17,6 +19,20 @@ struct TestHooks {
 TestHooks& testHooks() {
     static TestHooks hooks;
     return hooks;
+}
+
+// `folder` when it exists, else the nearest folder above it that does; "" for none.
+QString nearestExistingFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return folder;
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString above = QFileInfo(path).path();
+        if (above == path)
+            return {};
+        path = above;
+    }
+    return path;
 }
 
 } // namespace
@@ -37,7 +53,10 @@ QString FileDialog::show(QWidget* parent, const Request& request) {
         ++hooks.answered;
         return withDefaultSuffix(hooks.names.dequeue(), request.defaultSuffix);
     }
-    QFileDialog dialog(parent, request.title, request.folder, request.filter);
+    // Qt takes a start folder that does not exist for a file's name in its folder, and offers
+    // that name; a remembered folder may have gone or never have been made.
+    QFileDialog dialog(parent, request.title, nearestExistingFolder(request.folder),
+                       request.filter);
     if (request.mode == Mode::save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.askBeforeOverwrite);

@@ -1,7 +1,7 @@
 #include "dialogs/HelpFile.h"
 
 #include "platform/Exceptions.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/ReadableFile.h"
 
 #include <charconv>
 #include <sstream>

@@ -5,7 +5,8 @@
 #include "export/FieldNames.h"
 #include "export/MemoryFile.h"
 #include "export/TextEncoding.h"
-#include "platform/AtomicFile.h"
+#include "platform/CLocaleScope.h"
+#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -141,6 +142,8 @@ SAHooks memoryHooks() {
 
 void DbfWriter::write(const ExportTable& table, const ExportOptions&,
                       const std::filesystem::path& file) const {
+    // shapelib formats numbers through the C library, which follows the process locale.
+    const CLocaleScope cLocale;
     std::vector<std::vector<std::string>> texts;
     const std::vector<Field> fields = fieldsFor(table, texts);
     // The library does not report every failed write; a complete file has this size.

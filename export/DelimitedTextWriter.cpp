@@ -3,7 +3,7 @@
 #include "engine/text/Text.h"
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 namespace tidemark::exporting {
 

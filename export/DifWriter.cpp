@@ -2,7 +2,7 @@
 
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 namespace tidemark::exporting {
 

@@ -162,6 +162,11 @@ struct ZipDiscarder {
     }
 };
 
+// The system's error number behind a failure of libzip, or 0 when it was not the system's.
+int systemError(zip_error_t* error) {
+    return zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+}
+
 } // namespace
 
 void DocxWriter::write(const ExportTable& table, const ExportOptions& options,
@@ -199,7 +204,8 @@ void DocxWriter::write(const ExportTable& table, const ExportOptions& options,
     }
     // The buffers are read when the archive is closed, so `parts` outlives this call.
     if (zip_close(archive.get()) != 0)
-        failExport(kFormat, staged.failureReason(zip_strerror(archive.get())));
+        failExport(kFormat, staged.failureReason(zip_strerror(archive.get()),
+                                                 systemError(zip_get_error(archive.get()))));
     archive.release();
     staged.commit();
 }

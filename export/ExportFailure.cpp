@@ -2,10 +2,17 @@
 
 #include "platform/Exceptions.h"
 
+#include <string_view>
+
 namespace tidemark::exporting {
 
 void failExport(const std::string& format, const std::string& reason) {
-    throw Exception("Cannot export to " + format + ": " + reason + ". Nothing was written.");
+    // Libraries end some of their messages with a full stop of their own.
+    std::string_view said = reason;
+    while (said.ends_with('.'))
+        said.remove_suffix(1);
+    throw Exception("Cannot export to " + format + ": " + std::string(said) +
+                    ". Nothing was written.");
 }
 
 std::string cellName(const ExportColumn& column, std::size_t row) {

@@ -1,6 +1,7 @@
 #include "export/FieldNames.h"
 
 #include "export/ExportFailure.h"
+#include "platform/AsciiText.h"
 
 #include <set>
 
@@ -12,17 +13,15 @@ std::vector<std::string> shortFieldNames(const std::vector<ExportColumn>& column
     std::set<std::string> seen;
     for (const ExportColumn& column : columns) {
         std::string name = column.field.substr(0, maxLength);
-        std::string folded;
         for (char& c : name) {
             const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                                (c >= '0' && c <= '9') || c == '_';
             if (!plain)
                 c = '_';
-            folded.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
         }
         if (name.empty())
             failExport(format, "a column has no field name");
-        if (!seen.insert(folded).second)
+        if (!seen.insert(ascii::upperCased(name)).second)
             failExport(format, "two fields would both be named \"" + name + "\"");
         names.push_back(name);
     }

@@ -5,7 +5,7 @@
 #include "export/ExportFailure.h"
 #include "export/SpreadsheetCells.h"
 #include "export/TextEncoding.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 

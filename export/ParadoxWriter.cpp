@@ -5,7 +5,8 @@
 #include "export/FieldNames.h"
 #include "export/MemoryFile.h"
 #include "export/TextEncoding.h"
-#include "platform/AtomicFile.h"
+#include "platform/CLocaleScope.h"
+#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -119,6 +120,8 @@ struct DocumentCloser {
 
 void ParadoxWriter::write(const ExportTable& table, const ExportOptions&,
                           const std::filesystem::path& file) const {
+    // pxlib formats numbers through the C library, which follows the process locale.
+    const CLocaleScope cLocale;
     if (table.columns.size() > kMaxFields)
         failExport(kFormat, "a table holds at most 255 fields");
     const std::vector<std::string> names = shortFieldNames(table.columns, kMaxName, kFormat);

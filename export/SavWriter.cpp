@@ -6,10 +6,14 @@
 #include "export/FieldNames.h"
 #include "export/StagedFile.h"
 #include "export/TextEncoding.h"
+#include "platform/CLocaleScope.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include <readstat.h>
 
@@ -34,13 +38,14 @@ struct WriterFreer {
 
 struct Output {
     std::FILE* file;
-    bool failed = false;
+    int error = 0; // of the first write that failed
 };
 
 ssize_t writeBytes(const void* data, size_t length, void* context) {
     auto* output = static_cast<Output*>(context);
     if (std::fwrite(data, 1, length, output->file) != length) {
-        output->failed = true;
+        if (output->error == 0)
+            output->error = errno != 0 ? errno : EIO;
         return -1;
     }
     return static_cast<ssize_t>(length);
@@ -71,6 +76,8 @@ std::string dateFormat(const DataFormats& formats) {
 
 void SavWriter::write(const ExportTable& table, const ExportOptions& options,
                       const std::filesystem::path& file) const {
+    // ReadStat formats numbers through the C library, which follows the process locale.
+    const CLocaleScope cLocale;
     const std::vector<std::string> names = shortFieldNames(table.columns, kMaxName, kFormat);
     std::vector<std::size_t> widths;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
@@ -112,6 +119,17 @@ void SavWriter::write(const ExportTable& table, const ExportOptions& options,
         failExport(kFormat, "the file could not be created");
     Output output{out.get()};
     std::unique_ptr<readstat_writer_t, WriterFreer> writer(readstat_writer_init());
+    // A write that failed is told by why it failed, not by the library's general words.
+    const auto failWrite = [&] {
+        failExport(kFormat, staged.failureReason("the file could not be written completely: " +
+                                                     std::string(std::strerror(output.error)),
+                                                 output.error));
+    };
+    const auto written = [&](readstat_error_t error) {
+        if (error != READSTAT_OK && output.error != 0)
+            failWrite();
+        check(error);
+    };
     check(readstat_set_data_writer(writer.get(), writeBytes));
     check(readstat_writer_set_file_label(writer.get(), fileLabel.c_str()));
 
@@ -138,30 +156,33 @@ void SavWriter::write(const ExportTable& table, const ExportOptions& options,
                                                                       : READSTAT_ALIGNMENT_LEFT);
         variables.push_back(variable);
     }
-    check(readstat_begin_writing_sav(writer.get(), &output, static_cast<long>(table.rows.size())));
-    check(readstat_validate_metadata(writer.get()));
+    written(
+        readstat_begin_writing_sav(writer.get(), &output, static_cast<long>(table.rows.size())));
+    written(readstat_validate_metadata(writer.get()));
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        check(readstat_begin_row(writer.get()));
+        written(readstat_begin_row(writer.get()));
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             const ExportValue& value = table.rows[r][c];
             if (const auto* text = std::get_if<std::string>(&value))
-                check(readstat_insert_string_value(writer.get(), variables[c],
-                                                   toUtf8(*text).c_str()));
+                written(readstat_insert_string_value(writer.get(), variables[c],
+                                                     toUtf8(*text).c_str()));
             else if (const auto* number = std::get_if<std::int64_t>(&value))
-                check(readstat_insert_double_value(writer.get(), variables[c],
-                                                   static_cast<double>(*number)));
+                written(readstat_insert_double_value(writer.get(), variables[c],
+                                                     static_cast<double>(*number)));
             else if (const auto* date = std::get_if<ExportDate>(&value))
-                check(readstat_insert_double_value(
+                written(readstat_insert_double_value(
                     writer.get(), variables[c],
                     static_cast<double>((daysSince1970(*date) - kGregorianStart) * 86400)));
             else
-                check(readstat_insert_missing_value(writer.get(), variables[c]));
+                written(readstat_insert_missing_value(writer.get(), variables[c]));
         }
-        check(readstat_end_row(writer.get()));
+        written(readstat_end_row(writer.get()));
     }
-    check(readstat_end_writing(writer.get()));
-    if (output.failed || std::fflush(out.get()) != 0 || std::fclose(out.release()) != 0)
-        failExport(kFormat, staged.failureReason("the file could not be written completely"));
+    written(readstat_end_writing(writer.get()));
+    if (output.error == 0 && (std::fflush(out.get()) != 0 || std::fclose(out.release()) != 0))
+        output.error = errno;
+    if (output.error != 0)
+        failWrite();
     staged.commit();
 }
 

@@ -3,7 +3,7 @@
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
 #include "export/TextEncoding.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 #include <set>

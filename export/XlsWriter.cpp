@@ -7,7 +7,7 @@
 #include "export/SpreadsheetCells.h"
 #include "export/SpreadsheetDateFormat.h"
 #include "export/TextEncoding.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,12 +1,15 @@
 #include "export/XlsxWriter.h"
 
 #include "export/CalendarDays.h"
+#include "export/ExportCells.h"
 #include "export/ExportFailure.h"
 #include "export/SpreadsheetCells.h"
 #include "export/SpreadsheetDateFormat.h"
 #include "export/StagedFile.h"
 #include "export/TextEncoding.h"
+#include "platform/CLocaleScope.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <xlsxwriter.h>
@@ -32,46 +35,50 @@ void checkLimits(const ExportTable& table, bool titles) {
             const ExportValue& value = checkedSheetValue(table, r, c, kFormat);
             if (const auto* text = std::get_if<std::string>(&value)) {
                 checkNoNul(*text, table.columns[c], r, kFormat);
-                checkSheetText(toUtf16(*text).size(), kLimits,
-                               "the text of " + cellName(table.columns[c], r), kFormat);
+                // A text never has more UTF-16 units than UTF-8 bytes: only a long one is counted.
+                if (text->size() > kLimits.maxText)
+                    checkSheetText(toUtf16(*text).size(), kLimits,
+                                   "the text of " + cellName(table.columns[c], r), kFormat);
             }
         }
 }
 
 // The library does not notice every failed write: a full disk can cut its temporary copy of the
-// sheet short and still leave a sound archive. So the sheet must be whole and hold every row.
-bool holdsRows(const std::filesystem::path& path, std::size_t rows) {
+// sheet's rows short and still leave a sound archive. Its writes go through stdio, which keeps a
+// failure in the stream's error flag: so the last row is flushed into the copy (the library's own
+// first step on closing, which then finds nothing left to do) and the flag read before closing.
+// Returns the size of the rows in the copy, or -1 when a write failed.
+long sheetRowsWritten(lxw_worksheet* sheet) {
+    lxw_worksheet_write_single_row(sheet);
+    if (std::fflush(sheet->file) != 0 || std::ferror(sheet->file))
+        return -1;
+    return std::ftell(sheet->file);
+}
+
+// On closing, the library copies those rows into the sheet it puts in the archive, between the
+// sheet's head and tail. A write that fails there leaves the sheet shorter than the rows; the
+// archive's directory holds its length, so nothing needs unpacking.
+bool holdsRows(const std::filesystem::path& path, long rowBytes) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive)
         return false;
-    const std::string rowTag = "<row ", end = "</worksheet>";
-    std::size_t count = 0;
-    bool whole = false;
-    if (zip_file_t* entry = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0)) {
-        // Read in pieces, each searched together with the tail of the one before it.
-        std::string window;
-        char buffer[65536];
-        zip_int64_t got;
-        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) {
-            window.append(buffer, static_cast<std::size_t>(got));
-            std::size_t at = window.find(rowTag);
-            std::size_t searched = 0;
-            for (; at != std::string::npos; at = window.find(rowTag, at + rowTag.size())) {
-                ++count;
-                searched = at + rowTag.size();
-            }
-            const std::size_t keep = std::max(end.size(), rowTag.size() - 1);
-            const std::size_t from =
-                std::max(searched, window.size() - std::min(window.size(), keep));
-            window.erase(0, from);
-        }
-        whole = got == 0 && window.size() >= end.size() &&
-                window.compare(window.size() - end.size(), end.size(), end) == 0;
-        zip_fclose(entry);
-    }
+    zip_stat_t entry;
+    zip_stat_init(&entry);
+    const bool whole = zip_stat(archive, "xl/worksheets/sheet1.xml", 0, &entry) == 0 &&
+                       (entry.valid & ZIP_STAT_SIZE) &&
+                       entry.size > static_cast<zip_uint64_t>(rowBytes);
     zip_discard(archive);
-    return whole && count == rows;
+    return whole;
+}
+
+// The text itself when it is UTF-8 already, as nearly every text is; else its repaired copy,
+// kept in `repaired`.
+const char* utf8Text(const std::string& text, std::string& repaired) {
+    if (isValidUtf8(text))
+        return text.c_str();
+    repaired = toUtf8(text);
+    return repaired.c_str();
 }
 
 struct WorkbookCloser {
@@ -86,6 +93,9 @@ struct WorkbookCloser {
 
 void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
                        const std::filesystem::path& file) const {
+    // libxlsxwriter prints column widths and page margins through the C library, which follows
+    // the process locale.
+    const CLocaleScope cLocale;
     checkLimits(table, options.AddTitle);
     StagedFile staged(file);
 
@@ -130,13 +140,14 @@ void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
                                          toUtf8(table.columns[c].title).c_str(), titleFormat));
         ++row;
     }
+    std::string repaired;
     for (std::size_t r = 0; r < table.rows.size(); ++r, ++row) {
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             const auto col = static_cast<lxw_col_t>(c);
             const ExportColumn& column = table.columns[c];
             const ExportValue& value = table.rows[r][c];
             if (const auto* text = std::get_if<std::string>(&value))
-                check(worksheet_write_string(sheet, row, col, toUtf8(*text).c_str(),
+                check(worksheet_write_string(sheet, row, col, utf8Text(*text, repaired),
                                              column.rightAligned ? rightFormat : nullptr));
             else if (const auto* number = std::get_if<std::int64_t>(&value))
                 check(
@@ -146,10 +157,11 @@ void XlsxWriter::write(const ExportTable& table, const ExportOptions& options,
                     sheet, row, col, static_cast<double>(spreadsheetSerial(*date)), dateFormat));
         }
     }
+    const long rowBytes = sheetRowsWritten(sheet);
     const lxw_error closed = workbook_close(workbook.release());
     if (closed != LXW_NO_ERROR)
         failExport(kFormat, staged.failureReason(lxw_strerror(closed)));
-    if (!holdsRows(staged.path(), row))
+    if (rowBytes < 0 || !holdsRows(staged.path(), rowBytes))
         failExport(kFormat, staged.failureReason("the file could not be written completely"));
     staged.commit();
 }

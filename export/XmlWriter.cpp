@@ -3,7 +3,7 @@
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
 #include "export/MarkupEscape.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 namespace tidemark::exporting {
 

@@ -1,8 +1,8 @@
 #include "exportwizard/ClipboardWriter.h"
 
+#include "dialogs/QtText.h"
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
-#include "exportwizard/QtText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

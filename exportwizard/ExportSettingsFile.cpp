@@ -1,10 +1,10 @@
 #include "exportwizard/ExportSettingsFile.h"
 
+#include "dialogs/QtText.h"
 #include "exportwizard/ExportFormats.h"
-#include "exportwizard/QtText.h"
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ReadableFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
 #include "exportwizard/ExportWizard.h"
 
 #include "dialogs/MessageBox.h"
+#include "dialogs/QtText.h"
 #include "dialogs/TDExportTypeUnit.h"
 #include "export/ExportProgress.h"
 #include "exportwizard/ExportFormats.h"
 #include "exportwizard/ExportStaging.h"
 #include "exportwizard/ExportWizardDialog.h"
-#include "exportwizard/QtText.h"
 #include "platform/Exceptions.h"
 
 #include <memory>
@@ -33,6 +33,11 @@ std::optional<NextRun>& nextRun() {
     return run;
 }
 
+std::string& queuedSpecificationDir() {
+    static std::string folder;
+    return folder;
+}
+
 std::function<void(const QString&)>& openRecorder() {
     static std::function<void(const QString&)> recorder;
     return recorder;
@@ -49,6 +54,10 @@ void ExportWizard::setNextRun(exporting::ExportFormat format, const QString& fil
     nextRun() = NextRun{format, fileName, finish};
 }
 
+std::string ExportWizard::queuedRunSpecificationDir() {
+    return queuedSpecificationDir();
+}
+
 void ExportWizard::setOpenRecorder(std::function<void(const QString&)> recorder) {
     openRecorder() = std::move(recorder);
 }
@@ -62,6 +71,7 @@ void ExportWizard::Execute() {
         file = next->fileName;
         finished = next->finish;
         next.reset();
+        queuedSpecificationDir() = specificationDir_;
     } else {
         ExportWizardDialog dialog(settings_, qtext(fileName_), qtext(specificationDir_), owner_);
         finished = dialog.exec() == QDialog::Accepted;

@@ -39,6 +39,9 @@ public:
     // Tests: the next Execute shows nothing and acts as if the user chose `format` and
     // `fileName` and finished the wizard (`finish`) or cancelled it.
     static void setNextRun(exporting::ExportFormat format, const QString& fileName, bool finish);
+    // Tests: the folder of saved specifications that the last run answered from the queue would
+    // have offered.
+    static std::string queuedRunSpecificationDir();
     // Tests: files to open go to the recorder instead of the desktop; an empty one restores it.
     static void setOpenRecorder(std::function<void(const QString&)> recorder);
     // Tests: the highest row count the progress display showed during the last write.

@@ -2,9 +2,9 @@
 
 #include "dialogs/FileDialog.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/QtText.h"
 #include "exportwizard/ExportFormats.h"
 #include "exportwizard/ExportSettingsFile.h"
-#include "exportwizard/QtText.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>

@@ -2,9 +2,10 @@
 
 #include "export/ExportCells.h"
 #include "export/ExportProgress.h"
-#include "platform/AtomicFile.h"
-#include "platform/CreateFailure.h"
+#include "exportwizard/PageGlyphs.h"
 #include "platform/Exceptions.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/CreateFailure.h"
 
 #include <cerrno>
 #include <vector>
@@ -59,7 +60,8 @@ struct Layout {
 // Dates and numbers get the room their widest value or title needs; the text columns share the
 // rest in proportion to their widths in characters (all columns do so when too little is left).
 Layout layoutFor(const exporting::ExportTable& table, const exporting::DataFormats& formats,
-                 const QRect& page, const QFontMetrics& metrics, const QFontMetrics& boldMetrics) {
+                 const QRect& page, const QFontMetrics& metrics, const QFontMetrics& boldMetrics,
+                 PageGlyphs& glyphs) {
     const std::size_t columns = table.columns.size();
     std::vector<int> natural(columns, 0);
     int fixed = 0;
@@ -75,7 +77,7 @@ Layout layoutFor(const exporting::ExportTable& table, const exporting::DataForma
         int widest = boldMetrics.horizontalAdvance(titleString(column));
         for (const auto& row : table.rows)
             if (c < row.size())
-                widest = std::max(widest, metrics.horizontalAdvance(cellString(row[c], formats)));
+                widest = std::max(widest, glyphs.horizontalAdvance(cellString(row[c], formats)));
         natural[c] = widest + 2 * kPadding + 2;
         fixed += natural[c];
     }
@@ -109,7 +111,8 @@ struct Pagination {
 };
 
 Pagination paginate(const exporting::ExportTable& table, const exporting::DataFormats& formats,
-                    const Layout& layout, const QFontMetrics& metrics, int titleBlock) {
+                    const Layout& layout, const QFontMetrics& metrics, PageGlyphs& glyphs,
+                    int titleBlock) {
     Pagination pagination;
     pagination.heights.reserve(table.rows.size());
     int y = titleBlock;
@@ -119,7 +122,7 @@ Pagination paginate(const exporting::ExportTable& table, const exporting::DataFo
         for (std::size_t c = 0; c < row.size() && c < layout.width.size(); ++c) {
             const QString text = cellString(row[c], formats);
             const int room = layout.width[c] - 2 * kPadding;
-            if (metrics.horizontalAdvance(text) > room)
+            if (glyphs.horizontalAdvance(text) > room)
                 height = std::max(
                     height,
                     metrics.boundingRect(QRect(0, 0, room, 1 << 20), kWrapFlags, text).height() +
@@ -141,15 +144,17 @@ class PageDrawer {
 public:
     PageDrawer(QPainter& painter, const exporting::ExportTable& table,
                const exporting::DataFormats& formats, const Layout& layout, const QFont& font,
-               const QFont& bold)
+               const QFont& bold, PageGlyphs& glyphs)
         : painter_(painter), table_(table), formats_(formats), layout_(layout), font_(font),
-          bold_(bold), metrics_(font, painter.device()) {}
+          bold_(bold), metrics_(font, painter.device()), glyphs_(glyphs),
+          titleGlyphs_(bold, painter.device()) {}
 
     void draw(const Pagination& pagination, std::size_t page, bool titles);
 
 private:
     void drawTitles(int top);
-    void drawRow(std::size_t r, int top, int height);
+    void drawFooter(const QString& footer);
+    void drawCell(std::size_t r, std::size_t c, int top, int height);
     // Lines between and around the cells from `top` down to `bottom`; `rowTops` are the tops of
     // the rows below the first.
     void drawGrid(int top, int bottom, const std::vector<int>& rowTops);
@@ -161,6 +166,8 @@ private:
     const QFont& font_;
     const QFont& bold_;
     QFontMetrics metrics_;
+    PageGlyphs& glyphs_;
+    PageGlyphs titleGlyphs_;
 };
 
 void PageDrawer::draw(const Pagination& pagination, std::size_t page, bool titles) {
@@ -168,60 +175,84 @@ void PageDrawer::draw(const Pagination& pagination, std::size_t page, bool title
     const std::size_t begin = pagination.pageStarts[page];
     const std::size_t end = page + 1 < pages ? pagination.pageStarts[page + 1] : table_.rows.size();
     int top = 0;
-    std::vector<int> rowTops;
     if (titles) {
         drawTitles(top);
         top += layout_.titleHeight;
-        rowTops.push_back(top);
     }
+    std::vector<int> rowTops;
     for (std::size_t r = begin; r < end; ++r) {
-        drawRow(r, top, pagination.heights[r]);
-        top += pagination.heights[r];
         rowTops.push_back(top);
-        exporting::reportRowWritten(r + 1, table_.rows.size());
+        top += pagination.heights[r];
     }
-    if (!rowTops.empty())
-        rowTops.pop_back();
+    // Column by column: the cells of one column are alike, so the page's text, written glyph by
+    // glyph, compresses far better than row by row.
+    for (std::size_t c = 0; c < layout_.width.size(); ++c)
+        for (std::size_t r = begin; r < end; ++r)
+            if (c < table_.rows[r].size())
+                drawCell(r, c, rowTops[r - begin], pagination.heights[r]);
+    drawFooter(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
+    glyphs_.draw(painter_);
+    for (std::size_t r = begin; r < end; ++r)
+        exporting::reportRowWritten(r + 1, table_.rows.size());
+    if (!titles && !rowTops.empty())
+        rowTops.erase(rowTops.begin());
     drawGrid(0, top, rowTops);
-    painter_.drawText(QRect(0, layout_.bodyHeight, layout_.pageWidth, layout_.footerHeight),
-                      Qt::AlignHCenter | Qt::AlignBottom,
-                      QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages));
+}
+
+void PageDrawer::drawFooter(const QString& footer) {
+    if (!glyphs_.takes(footer)) {
+        painter_.drawText(QRect(0, layout_.bodyHeight, layout_.pageWidth, layout_.footerHeight),
+                          Qt::AlignHCenter | Qt::AlignBottom, footer);
+        return;
+    }
+    glyphs_.add(footer, (layout_.pageWidth - glyphs_.exactAdvance(footer)) / 2,
+                layout_.bodyHeight + layout_.footerHeight - glyphs_.descent());
 }
 
 void PageDrawer::drawTitles(int top) {
     painter_.setFont(bold_);
-    for (std::size_t c = 0; c < table_.columns.size(); ++c)
-        painter_.drawText(QRect(layout_.left[c] + kPadding, top + kPadding,
-                                layout_.width[c] - 2 * kPadding,
+    for (std::size_t c = 0; c < table_.columns.size(); ++c) {
+        const QString title = titleString(table_.columns[c]);
+        const int room = layout_.width[c] - 2 * kPadding;
+        if (titleGlyphs_.takes(title)) {
+            titleGlyphs_.add(
+                title, layout_.left[c] + kPadding + (room - titleGlyphs_.exactAdvance(title)) / 2,
+                top + kPadding + titleGlyphs_.ascent());
+            continue;
+        }
+        painter_.drawText(QRect(layout_.left[c] + kPadding, top + kPadding, room,
                                 layout_.titleHeight - 2 * kPadding),
-                          Qt::AlignHCenter | Qt::AlignTop, titleString(table_.columns[c]));
+                          Qt::AlignHCenter | Qt::AlignTop, title);
+    }
+    titleGlyphs_.draw(painter_);
     painter_.setFont(font_);
 }
 
-void PageDrawer::drawRow(std::size_t r, int top, int height) {
-    const exporting::ExportRow& row = table_.rows[r];
-    // A row of one line holds no wrapped cell: its left-aligned texts need no measuring.
-    const bool oneLine = height == layout_.lineHeight;
+void PageDrawer::drawCell(std::size_t r, std::size_t c, int top, int height) {
+    const QString text = cellString(table_.rows[r][c], formats_);
+    const bool right = table_.columns[c].rightAligned;
+    const int x = layout_.left[c] + kPadding;
+    const int room = layout_.width[c] - 2 * kPadding;
     const int baseline = top + kPadding + metrics_.ascent();
-    for (std::size_t c = 0; c < row.size() && c < layout_.width.size(); ++c) {
-        const QString text = cellString(row[c], formats_);
-        const bool right = table_.columns[c].rightAligned;
-        if (oneLine && !right) {
-            painter_.drawText(QPoint(layout_.left[c] + kPadding, baseline), text);
-            continue;
-        }
-        const int room = layout_.width[c] - 2 * kPadding;
-        const int advance = metrics_.horizontalAdvance(text);
-        // A text that fits is drawn at its place without laying it out.
-        if (advance <= room) {
-            const int x = layout_.left[c] + kPadding + (right ? room - advance : 0);
-            painter_.drawText(QPoint(x, baseline), text);
-            continue;
-        }
-        painter_.drawText(
-            QRect(layout_.left[c] + kPadding, top + kPadding, room, height - 2 * kPadding),
-            (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | kWrapFlags, text);
+    const bool gathered = glyphs_.takes(text);
+    // A left-aligned text in a row of one line (which holds no wrapped cell) is placed without
+    // being measured.
+    if (height == layout_.lineHeight && !right && !gathered) {
+        painter_.drawText(QPoint(x, baseline), text);
+        return;
     }
+    const int advance = glyphs_.horizontalAdvance(text);
+    // A text that fits is drawn at its place without laying it out.
+    if (advance <= room) {
+        const int at = x + (right ? room - advance : 0);
+        if (gathered)
+            glyphs_.add(text, at, baseline);
+        else
+            painter_.drawText(QPoint(at, baseline), text);
+        return;
+    }
+    painter_.drawText(QRect(x, top + kPadding, room, height - 2 * kPadding),
+                      (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | kWrapFlags, text);
 }
 
 void PageDrawer::drawGrid(int top, int bottom, const std::vector<int>& rowTops) {
@@ -252,12 +283,14 @@ void writeDocument(QPdfWriter& pdf, const exporting::ExportTable& table,
     painter.setPen(pen);
     const QFontMetrics metrics(font, &pdf);
     const QFontMetrics boldMetrics(bold, &pdf);
+    PageGlyphs glyphs(font, &pdf);
     const QRect page = pdf.pageLayout().paintRectPixels(kResolution);
-    const Layout layout = layoutFor(table, options.Formats,
-                                    QRect(0, 0, page.width(), page.height()), metrics, boldMetrics);
-    const Pagination pagination = paginate(table, options.Formats, layout, metrics,
+    const Layout layout =
+        layoutFor(table, options.Formats, QRect(0, 0, page.width(), page.height()), metrics,
+                  boldMetrics, glyphs);
+    const Pagination pagination = paginate(table, options.Formats, layout, metrics, glyphs,
                                            options.AddTitle ? layout.titleHeight : 0);
-    PageDrawer drawer(painter, table, options.Formats, layout, font, bold);
+    PageDrawer drawer(painter, table, options.Formats, layout, font, bold, glyphs);
     for (std::size_t p = 0; p < pagination.pageStarts.size(); ++p) {
         if (p > 0 && !pdf.newPage())
             failWrite(file, QStringLiteral("no room for another page"));

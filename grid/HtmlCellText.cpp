@@ -1,5 +1,7 @@
 #include "grid/HtmlCellText.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 
 #include <QFontMetricsF>
@@ -13,20 +15,11 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
-}
-
 // As in a browser, "<" starts markup only before a letter, "/" or "!"; "a < b" is text.
 bool opensTag(std::string_view html, std::size_t at) {
     if (at + 1 >= html.size())
         return false;
-    const char next = lower(html[at + 1]);
+    const char next = ascii::lowerCased(html[at + 1]);
     return (next >= 'a' && next <= 'z') || next == '/' || next == '!';
 }
 
@@ -82,7 +75,7 @@ std::string_view attribute(std::string_view attributes, std::string_view name) {
                 value = attributes.substr(valueFrom, at - valueFrom);
             }
         }
-        if (!found.empty() && equalsNoCase(found, name))
+        if (!found.empty() && ascii::sameIgnoringCase(found, name))
             return value;
         if (found.empty())
             ++at;
@@ -103,7 +96,7 @@ std::size_t decodeReference(std::string_view text, std::size_t at, QString& out)
     } named[] = {{"amp", u'&'},   {"lt", u'<'},        {"gt", u'>'},        {"quot", u'"'},
                  {"apos", u'\''}, {"nbsp", u'\u00a0'}, {"copy", u'\u00a9'}, {"reg", u'\u00ae'}};
     for (const auto& entry : named)
-        if (equalsNoCase(name, entry.name)) {
+        if (ascii::sameIgnoringCase(name, entry.name)) {
             out += QChar(entry.character);
             return end - at + 1;
         }
@@ -140,11 +133,11 @@ QString decodedText(std::string_view value) {
 }
 
 Qt::Alignment alignmentOf(std::string_view value) {
-    if (equalsNoCase(value, "center") || equalsNoCase(value, "middle"))
+    if (ascii::sameIgnoringCase(value, "center") || ascii::sameIgnoringCase(value, "middle"))
         return Qt::AlignHCenter;
-    if (equalsNoCase(value, "right"))
+    if (ascii::sameIgnoringCase(value, "right"))
         return Qt::AlignRight;
-    if (equalsNoCase(value, "left"))
+    if (ascii::sameIgnoringCase(value, "left"))
         return Qt::AlignLeft;
     return {};
 }
@@ -158,130 +151,177 @@ struct Style {
     QString link;
 };
 
+// Reads a cell's HTML once, left to right, into runs of equally styled text on numbered lines.
+class CellParser final {
+public:
+    using Run = HtmlCellText::Run;
+
+    explicit CellParser(std::string_view html) : html_(html) {}
+
+    void parse() {
+        while (at_ < html_.size()) {
+            if (html_[at_] == '<' && opensTag(html_, at_)) {
+                if (!readMarkup())
+                    break; // an unfinished tag shows nothing, as in a browser
+            } else if (hidden_) {
+                ++at_;
+            } else {
+                readText();
+            }
+        }
+        flush();
+        trimLineEnds();
+    }
+
+    std::vector<Run>& runs() { return runs_; }
+    int lineCount() const { return line_ + 1; }
+    Qt::Alignment alignment() const { return alignment_; }
+
+private:
+    void flush() {
+        if (pending_.isEmpty())
+            return;
+        Run run;
+        run.text = pending_;
+        run.bold = style_.bold > 0;
+        run.italic = style_.italic > 0;
+        run.underline = style_.underline > 0;
+        run.strike = style_.strike > 0;
+        run.colour = style_.colours.empty() ? QColor() : style_.colours.back();
+        run.link = style_.link;
+        run.line = line_;
+        runs_.push_back(std::move(run));
+        pending_.clear();
+    }
+
+    void newLine() {
+        flush();
+        ++line_;
+        lineStart_ = true;
+        spaceBefore_ = false;
+    }
+
+    // A comment or a tag at `at_`; false for a tag that never closes.
+    bool readMarkup() {
+        if (html_.substr(at_, 4) == "<!--") {
+            const std::size_t end = html_.find("-->", at_ + 4);
+            at_ = end == std::string_view::npos ? html_.size() : end + 3;
+            return true;
+        }
+        const std::size_t end = html_.find('>', at_ + 1);
+        if (end == std::string_view::npos)
+            return false;
+        const Tag tag = parseTag(html_.substr(at_ + 1, end - at_ - 1));
+        at_ = end + 1;
+        applyTag(tag);
+        return true;
+    }
+
+    // Nesting depth of a style: an opening tag adds one, a closing one takes one away.
+    void nest(int& depth, const Tag& tag) {
+        flush();
+        depth = std::max(0, depth + (tag.closing ? -1 : 1));
+    }
+
+    void applyFont(const Tag& tag) {
+        flush();
+        std::vector<QColor>& colours = style_.colours;
+        if (tag.closing) {
+            if (!colours.empty())
+                colours.pop_back();
+            return;
+        }
+        const QString colour = QString::fromUtf8(attribute(tag.attributes, "color"));
+        colours.push_back(QColor::isValidColorName(colour) ? QColor(colour)
+                          : colours.empty()                ? QColor()
+                                                           : colours.back());
+    }
+
+    void applyTag(const Tag& tag) {
+        const std::string_view name = tag.name;
+        if (ascii::sameIgnoringCase(name, "b") || ascii::sameIgnoringCase(name, "strong")) {
+            nest(style_.bold, tag);
+        } else if (ascii::sameIgnoringCase(name, "i") || ascii::sameIgnoringCase(name, "em")) {
+            nest(style_.italic, tag);
+        } else if (ascii::sameIgnoringCase(name, "u")) {
+            nest(style_.underline, tag);
+        } else if (ascii::sameIgnoringCase(name, "s") || ascii::sameIgnoringCase(name, "strike")) {
+            nest(style_.strike, tag);
+        } else if (ascii::sameIgnoringCase(name, "a")) {
+            flush();
+            style_.link = tag.closing ? QString() : decodedText(attribute(tag.attributes, "href"));
+        } else if (ascii::sameIgnoringCase(name, "font")) {
+            applyFont(tag);
+        } else if (ascii::sameIgnoringCase(name, "br")) {
+            newLine();
+        } else if (ascii::sameIgnoringCase(name, "p") || ascii::sameIgnoringCase(name, "div")) {
+            if (!tag.closing && alignment_ == Qt::Alignment())
+                alignment_ = alignmentOf(attribute(tag.attributes, "align"));
+        } else if (ascii::sameIgnoringCase(name, "script") ||
+                   ascii::sameIgnoringCase(name, "style")) {
+            hidden_ = !tag.closing;
+        }
+    }
+
+    // A space, a character reference, or plain bytes up to the next markup or space.
+    void readText() {
+        const char c = html_[at_];
+        if (isSpace(c)) {
+            if (!lineStart_ && !spaceBefore_) {
+                pending_ += QLatin1Char(' ');
+                spaceBefore_ = true;
+            }
+            ++at_;
+            return;
+        }
+        spaceBefore_ = false;
+        lineStart_ = false;
+        if (c == '&') {
+            if (const std::size_t used = decodeReference(html_, at_, pending_)) {
+                at_ += used;
+                return;
+            }
+        }
+        // Plain bytes go in as one UTF-8 piece.
+        std::size_t end = at_ + 1;
+        while (end < html_.size() && !(html_[end] == '<' && opensTag(html_, end)) &&
+               html_[end] != '&' && !isSpace(html_[end]))
+            ++end;
+        pending_ += QString::fromUtf8(html_.data() + at_, static_cast<qsizetype>(end - at_));
+        at_ = end;
+    }
+
+    // A collapsed space at the end of a line takes room a right-aligned cell must not show.
+    void trimLineEnds() {
+        for (std::size_t index = 0; index < runs_.size(); ++index) {
+            const bool lastOfLine =
+                index + 1 == runs_.size() || runs_[index + 1].line != runs_[index].line;
+            if (lastOfLine && runs_[index].text.endsWith(QLatin1Char(' ')))
+                runs_[index].text.chop(1);
+        }
+        std::erase_if(runs_, [](const Run& run) { return run.text.isEmpty(); });
+    }
+
+    std::string_view html_;
+    std::size_t at_ = 0;
+    Style style_;
+    QString pending_;          // text of the run being read
+    bool spaceBefore_ = false; // the text so far ends with a collapsed space
+    bool lineStart_ = true;
+    int line_ = 0;
+    bool hidden_ = false; // inside <script> or <style>
+    Qt::Alignment alignment_;
+    std::vector<Run> runs_;
+};
+
 } // namespace
 
 HtmlCellText::HtmlCellText(std::string_view html) {
-    Style style;
-    QString pending;          // text of the run being read
-    bool spaceBefore = false; // the text so far ends with a collapsed space
-    bool lineStart = true;
-    int line = 0;
-    bool hidden = false; // inside <script> or <style>
-
-    const auto flush = [&] {
-        if (pending.isEmpty())
-            return;
-        Run run;
-        run.text = pending;
-        run.bold = style.bold > 0;
-        run.italic = style.italic > 0;
-        run.underline = style.underline > 0;
-        run.strike = style.strike > 0;
-        run.colour = style.colours.empty() ? QColor() : style.colours.back();
-        run.link = style.link;
-        run.line = line;
-        runs_.push_back(std::move(run));
-        pending.clear();
-    };
-    const auto newLine = [&] {
-        flush();
-        ++line;
-        lineStart = true;
-        spaceBefore = false;
-    };
-
-    std::size_t at = 0;
-    while (at < html.size()) {
-        const char c = html[at];
-        if (c == '<' && opensTag(html, at)) {
-            if (html.substr(at, 4) == "<!--") {
-                const std::size_t end = html.find("-->", at + 4);
-                at = end == std::string_view::npos ? html.size() : end + 3;
-                continue;
-            }
-            const std::size_t end = html.find('>', at + 1);
-            if (end == std::string_view::npos)
-                break; // an unfinished tag shows nothing, as in a browser
-            const Tag tag = parseTag(html.substr(at + 1, end - at - 1));
-            at = end + 1;
-            const std::string_view name = tag.name;
-            const int step = tag.closing ? -1 : 1;
-            const auto count = [&](int& depth) { depth = std::max(0, depth + step); };
-            if (equalsNoCase(name, "b") || equalsNoCase(name, "strong")) {
-                flush();
-                count(style.bold);
-            } else if (equalsNoCase(name, "i") || equalsNoCase(name, "em")) {
-                flush();
-                count(style.italic);
-            } else if (equalsNoCase(name, "u")) {
-                flush();
-                count(style.underline);
-            } else if (equalsNoCase(name, "s") || equalsNoCase(name, "strike")) {
-                flush();
-                count(style.strike);
-            } else if (equalsNoCase(name, "a")) {
-                flush();
-                style.link =
-                    tag.closing ? QString() : decodedText(attribute(tag.attributes, "href"));
-            } else if (equalsNoCase(name, "font")) {
-                flush();
-                if (tag.closing) {
-                    if (!style.colours.empty())
-                        style.colours.pop_back();
-                } else {
-                    const QString colour = QString::fromUtf8(attribute(tag.attributes, "color"));
-                    style.colours.push_back(QColor::isValidColorName(colour) ? QColor(colour)
-                                            : style.colours.empty()          ? QColor()
-                                                                    : style.colours.back());
-                }
-            } else if (equalsNoCase(name, "br")) {
-                newLine();
-            } else if (equalsNoCase(name, "p") || equalsNoCase(name, "div")) {
-                if (!tag.closing && alignment_ == Qt::Alignment())
-                    alignment_ = alignmentOf(attribute(tag.attributes, "align"));
-            } else if (equalsNoCase(name, "script") || equalsNoCase(name, "style")) {
-                hidden = !tag.closing;
-            }
-            continue;
-        }
-        if (hidden) {
-            ++at;
-            continue;
-        }
-        if (isSpace(c)) {
-            if (!lineStart && !spaceBefore) {
-                pending += QLatin1Char(' ');
-                spaceBefore = true;
-            }
-            ++at;
-            continue;
-        }
-        spaceBefore = false;
-        lineStart = false;
-        if (c == '&') {
-            if (const std::size_t used = decodeReference(html, at, pending)) {
-                at += used;
-                continue;
-            }
-        }
-        // Plain bytes up to the next markup or space go in as one UTF-8 piece.
-        std::size_t end = at + 1;
-        while (end < html.size() && !(html[end] == '<' && opensTag(html, end)) &&
-               html[end] != '&' && !isSpace(html[end]))
-            ++end;
-        pending += QString::fromUtf8(html.data() + at, static_cast<qsizetype>(end - at));
-        at = end;
-    }
-    flush();
-    lines_ = line + 1;
-    // A collapsed space at the end of a line takes room a right-aligned cell must not show.
-    for (std::size_t index = 0; index < runs_.size(); ++index) {
-        const bool lastOfLine =
-            index + 1 == runs_.size() || runs_[index + 1].line != runs_[index].line;
-        if (lastOfLine && runs_[index].text.endsWith(QLatin1Char(' ')))
-            runs_[index].text.chop(1);
-    }
-    std::erase_if(runs_, [](const Run& run) { return run.text.isEmpty(); });
+    CellParser parser(html);
+    parser.parse();
+    runs_ = std::move(parser.runs());
+    lines_ = parser.lineCount();
+    alignment_ = parser.alignment();
 }
 
 QString HtmlCellText::plainText() const {

@@ -1,8 +1,8 @@
 #include "grid/PrintSettings.h"
 
 #include "engine/text/ShortDate.h"
-#include "platform/IniFile.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/ReadableFile.h"
+#include "platform/settings/IniFile.h"
 
 #include <filesystem>
 #include <string>
@@ -24,18 +24,6 @@ std::string utf8(const QString& text) {
 
 std::filesystem::path fileOf(const QString& path) {
     return std::filesystem::path(utf8(path));
-}
-
-// The file as it is, so that its other sections survive a save; a file not there yet is empty,
-// one that is there but cannot be read is not replaced.
-IniFile existingFile(const QString& path) {
-    try {
-        return IniFile(fileOf(path), readWholeFile(fileOf(path), IniFile::maxFileSize));
-    } catch (const EFileReadError& error) {
-        if (!error.missing())
-            throw;
-        return IniFile(fileOf(path), std::string_view());
-    }
 }
 
 // The largest value of each kind of choice, for reading back what a file holds.
@@ -191,7 +179,8 @@ QString PrintSettings::timeText() const {
 }
 
 void savePrintSettings(const PrintSettings& s, const QString& path) {
-    IniFile file = existingFile(path);
+    // The file as it is, so that its other sections survive a save.
+    IniFile file(fileOf(path));
     // The section is written whole: keys of an older, longer title do not linger.
     file.eraseSection(kSection);
     forEachSetting(s, Writer{file});

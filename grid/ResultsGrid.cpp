@@ -141,11 +141,6 @@ void ResultsGrid::copySelection(bool withTags) const {
     QApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
-int ResultsGrid::resultRowAt(const QPoint& point) const {
-    const QModelIndex index = indexAt(point);
-    return index.isValid() ? index.row() + 1 : -1;
-}
-
 std::vector<int> ResultsGrid::columnWidths() const {
     std::vector<int> widths;
     for (int column = 0; column < 6; ++column)

@@ -31,9 +31,7 @@ public:
     explicit ResultsGrid(ResultsModel& results, QWidget* parent = nullptr);
 
     ResultsModel& results() const;
-    ResultsTableModel* tableModel() const { return model_; }
     ResultsHeaderView* header() const { return header_; }
-    HtmlCellDelegate* cellDelegate() const { return delegate_; }
     // The link target under `point` of the viewport, or an empty text.
     QString linkAt(const QPoint& point) const;
     const ResultsSorter& sorter() const { return sorter_; }
@@ -48,9 +46,6 @@ public:
     std::pair<int, int> selectedResultRows() const;
     // Puts the selected rows on the clipboard, with or without their HTML tags.
     void copySelection(bool withTags) const;
-
-    // The results row at `point` of the viewport: a result row, or -1 outside every cell.
-    int resultRowAt(const QPoint& point) const;
 
     std::vector<int> columnWidths() const;
     PrintSettings& printSettings() { return printSettings_; }

@@ -77,7 +77,6 @@ DialUp::Outcome DialUp::connectIfOffline() {
                  << QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
         activate.setInteractiveAuthorizationAllowed(false);
         bus_.asyncCall(activate, TimeoutMs);
-        activatedDevice_ = device.path();
         return Outcome::Activating;
     }
     return Outcome::NothingToActivate;

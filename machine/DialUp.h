@@ -28,12 +28,9 @@ public:
     explicit DialUp(const QDBusConnection& bus);
 
     Outcome connectIfOffline();
-    // The device the last activation was asked for.
-    const QString& activatedDevice() const { return activatedDevice_; }
 
 private:
     QDBusConnection bus_;
-    QString activatedDevice_;
 };
 
 // The check on the system bus, as the main window runs it while it is created.

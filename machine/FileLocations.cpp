@@ -50,14 +50,14 @@ void writeExportFolder(const std::string& folder) {
 }
 
 std::string readTablePassword() {
-    try {
-        Registry registry;
-        registry.OpenKey(kFileLocationsKey);
-        return registry.ReadString("TablePassword");
-    } catch (const Exception&) {
-        // The open then fails with the table engine's own access error.
-        return {};
-    }
+    Registry registry;
+    // A damaged hive raises its own error in OpenKey. One that is gone, or a key it no longer
+    // holds, is said here: left to the table, it would pass for a wrong password.
+    if (!registry.OpenKey(kFileLocationsKey))
+        throw ERegistryException(
+            "The table password cannot be read: the key \"" + std::string(kFileLocationsKey) +
+            "\" of \"" + registry.hivePath().string() + "\" is missing or cannot be opened");
+    return registry.ReadString("TablePassword");
 }
 
 } // namespace tidemark

@@ -34,8 +34,9 @@ FileLocations settleFileLocations(const std::string& currentDirectory,
 // Stores TDExportFolder; raises "Failed to set data for 'TDExportFolder'" when it cannot.
 void writeExportFolder(const std::string& folder);
 
-// The table password of the enciphered script table, from the value TablePassword; "" when it
-// cannot be read.
+// The table password of the enciphered script table, from the value TablePassword; "" when the
+// key holds none. Raises ERegistryException when the hive is damaged or missing, or the key
+// cannot be opened.
 std::string readTablePassword();
 
 } // namespace tidemark

@@ -1,6 +1,6 @@
 #include "machine/UserDocumentsFolder.h"
 
-#include "platform/ReadableFile.h"
+#include "platform/files/ReadableFile.h"
 
 #include <cstdlib>
 #include <sstream>

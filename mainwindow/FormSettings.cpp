@@ -65,18 +65,4 @@ void applyColumnWidths(QTableView* grid, const std::vector<int>& widths) {
             grid->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
 }
 
-QStringList toStringList(const std::vector<std::string>& texts) {
-    QStringList list;
-    for (const std::string& text : texts)
-        list.append(QString::fromStdString(text));
-    return list;
-}
-
-std::vector<std::string> toStdStrings(const QStringList& texts) {
-    std::vector<std::string> list;
-    for (const QString& text : texts)
-        list.push_back(text.toStdString());
-    return list;
-}
-
 } // namespace tidemark

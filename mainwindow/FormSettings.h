@@ -1,11 +1,8 @@
 #pragma once
 
-#include "platform/FormIni.h"
+#include "mainwindow/FormIni.h"
 
-#include <string>
 #include <vector>
-
-#include <QStringList>
 
 class QTableView;
 class QWidget;
@@ -25,8 +22,5 @@ WindowPlacement placementOf(const QWidget* window);
 std::vector<int> columnWidthsOf(const QTableView* grid);
 // Sets each column whose width differs; a column the grid stretches takes the stretch again.
 void applyColumnWidths(QTableView* grid, const std::vector<int>& widths);
-
-QStringList toStringList(const std::vector<std::string>& texts);
-std::vector<std::string> toStdStrings(const QStringList& texts);
 
 } // namespace tidemark

@@ -2,10 +2,10 @@
 
 #include "dialogs/MessageBox.h"
 #include "mainwindow/DepthSpinEdit.h"
+#include "mainwindow/EnginePicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QListWidget>
 #include <QProgressBar>
 
 namespace tidemark {
@@ -22,28 +22,23 @@ ResultsModel& MainPollWindow::results() {
 }
 
 int MainPollWindow::engineCount() const {
-    return controls_.engines->count();
+    return controls_.engines->engineCount();
 }
 
 int MainPollWindow::selectedEngineCount() const {
-    return static_cast<int>(controls_.engines->selectedItems().size());
+    return controls_.engines->selectedEngineCount();
 }
 
 bool MainPollWindow::isEngineSelected(int index) const {
-    const QListWidgetItem* item = controls_.engines->item(index);
-    return item != nullptr && item->isSelected();
+    return controls_.engines->isEngineSelected(index);
 }
 
 std::string MainPollWindow::engineItem(int index) const {
-    const QListWidgetItem* item = controls_.engines->item(index);
-    return item == nullptr ? std::string() : item->text().toStdString();
+    return controls_.engines->engineName(index);
 }
 
 void MainPollWindow::setEngineItemIndex(int index) {
-    // The run shows where it is; the user's handlers (the Go rule, the focused engine's link) must
-    // not take the run's moves for clicks.
-    const QSignalBlocker blocker(controls_.engines);
-    controls_.engines->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+    controls_.engines->showRunAt(index);
 }
 
 std::string MainPollWindow::searchTerm() const {
@@ -86,6 +81,10 @@ void MainPollWindow::repaintWindow() {
 }
 
 void MainPollWindow::SetBusy(bool busy) {
+    if (busy)
+        controls_.engines->beginRun();
+    else
+        controls_.engines->endRun();
     host_.SetBusy(busy);
 }
 

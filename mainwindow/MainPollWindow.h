@@ -8,15 +8,15 @@
 class QAbstractSpinBox;
 class QCheckBox;
 class QComboBox;
-class QListWidget;
 class QProgressBar;
 class QWidget;
 
 namespace tidemark {
 
 class DepthSpinEdit;
+class EnginePicker;
 
-// The main window as a poll run sees it: its engine list, inputs, progress bar, results and busy
+// The main window as a poll run sees it: its engine picker, inputs, progress bar, results and busy
 // state. The script table is the window's SE3Table; the notes memo follows it as the run moves it
 // from engine to engine.
 class MainPollWindow final : public PollWindow, private PollScriptTable {
@@ -24,7 +24,7 @@ public:
     // The controls a run reads and drives.
     struct Controls {
         QWidget* window = nullptr;
-        QListWidget* engines = nullptr;
+        EnginePicker* engines = nullptr;
         QComboBox* searchTerm = nullptr;
         QComboBox* url = nullptr;
         DepthSpinEdit* depth = nullptr;

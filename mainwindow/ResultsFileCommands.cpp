@@ -3,7 +3,7 @@
 #include "dialogs/FileDialog.h"
 #include "engine/results/ResultsFile.h"
 #include "mainwindow/FormSettings.h"
-#include "platform/FileNames.h"
+#include "platform/files/FileNames.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>

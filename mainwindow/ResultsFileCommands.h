@@ -34,9 +34,6 @@ public:
     // cancelled dialog, not after a failure, which propagates with grid and folder unchanged.
     void Open(std::string& exportFolder, const std::function<void()>& updateResultsMenus);
 
-    const QString& saveFileName() const { return saveFileName_; }
-    const QString& openFileName() const { return openFileName_; }
-
 private:
     QWidget* parent_;
     ResultsModel& results_;

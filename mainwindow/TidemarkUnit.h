@@ -4,8 +4,9 @@
 #include "machine/FileLocations.h"
 #include "mainwindow/MainPollHost.h"
 #include "mainwindow/ResultsFileCommands.h"
+#include "mainwindow/TidemarkControls.h"
+#include "mainwindow/TidemarkMenus.h"
 #include "platform/tables/Database.h"
-#include "platform/tables/Query.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
 
@@ -17,24 +18,13 @@
 #include <QScopeGuard>
 #include <QStringList>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QListWidget;
-class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-
 namespace tidemark {
 
-class DepthSpinEdit;
+class EnginePicker;
 class ExportWizard;
-class GradientBand;
-class HistoryComboBox;
 class MainPollWindow;
-class ResultsGrid;
+class MainWindowSettings;
+class TextDropTargets;
 
 // The main window: the engine picker (country filter and engine list from the script table SE3),
 // the inputs of a poll, Go, Stop and "Update Scripts...", the progress bar, the results grid, the
@@ -43,7 +33,10 @@ class ResultsGrid;
 // Construction settles the folder settings and makes sure the script table is present (offering
 // the first download); showing the window opens the table and fills the lists; closing it saves,
 // closes the table and stores the last results folder. A poll runs inside Go's click.
-class TTidemarkForm final : public QMainWindow, private MainPollHost {
+class TTidemarkForm final : public QMainWindow,
+                            private MainPollHost,
+                            private TidemarkControls,
+                            private TidemarkMenus {
     Q_OBJECT
 public:
     static constexpr const char* HelpFile = "TD.HLP";
@@ -59,11 +52,6 @@ public:
 
     // False when the script table check decided that the program must end.
     bool startUpAccepted() const { return startUpAccepted_; }
-
-    const FileLocations& fileLocations() const { return FileLocations_; }
-    FileLocations& fileLocations() { return FileLocations_; }
-    ResultsModel& results() override { return results_; }
-    bool closing() const override { return closing_; }
 
     // The default text of the status band.
     static QString defaultStatusText();
@@ -143,7 +131,9 @@ private:
 
     // MainPollHost
     PollMembers& pollMembers() override { return pollMembers_; }
-    void scriptTableMoved() override { showNotes(); }
+    ResultsModel& results() override { return results_; }
+    bool closing() const override { return closing_; }
+    void scriptTableMoved() override;
     void UpdateResultsMenus() override;
     void SetBusy(bool busy) override;
     void setStopEnabled(bool enabled) override;
@@ -165,110 +155,46 @@ private:
     // Where the help files are looked for: the program folder, then the installed help folder.
     QStringList helpFolders() const;
 
-    void createControls();
-    void createMenus();
-    void setHints();
+    void connectControls();
+    void connectMenus();
     void FormShow();
     void FormClose();
-    // FORM.INI: the placement and the column widths when the window is made, the histories and
-    // the widths when it is shown, everything when it closes.
-    void readWindowSettingsAtCreate();
-    void readWindowSettingsAtShow();
-    void writeWindowSettings();
     void EnsureScriptTable();
-    bool scriptTablePresent() const;
-    void fillCountryFilter();
+    // The script update window, shown modally; with `autoRun` its run starts at once.
+    void showScriptUpdate(bool autoRun);
     void TDSessionPassword(db::Session& session, bool& Continue);
     // Key preview: Enter runs Go; menu shortcuts win over the focused box.
     bool FormKeyPress(QObject* watched, QEvent* event);
-    // The engine list's mouse buttons: true when the list must not see the event.
-    bool engineListMouseEvent(QEvent* event);
     bool isOwnWidget(QObject* object) const;
     void runModal(const std::function<void()>& showWindow);
-    void showFocusedEngine();
-    void showNotes();
     // FormShow's table steps for a window whose show stopped before them: open the script table
     // and fill the country filter.
     void openScriptTable();
-    QAction* makeAction(QMenu* menu, const QString& caption, const QKeySequence& shortcut,
-                        void (TTidemarkForm::*handler)(), const char* name);
 
-    // Controls, with the names the window gives them.
-    QLabel* Label1;
-    QComboBox* ComboBox1;
-    QLabel* HTMLabel1;
-    QListWidget* ListBox1;
-    QLabel* Label2;
-    HistoryComboBox* LUCombo1;
-    QLabel* Label15;
-    DepthSpinEdit* AdvSpinEdit1;
-    QLabel* Label3;
-    HistoryComboBox* LUCombo2;
-    QCheckBox* JvXPCheckbox1;
-    QPushButton* JvXPButton1;
-    QPushButton* JvXPButton2;
-    QPushButton* JvXPButton3;
-    QProgressBar* JvSpecialProgress1;
-    ResultsGrid* AdvStringGrid1;
-    QPlainTextEdit* DBMemo1;
-    GradientBand* JvGradient2;
-    QLabel* Label31;
-    QPushButton* JvXPButton5;
-    QPushButton* JvXPButton4;
-    QPushButton* JvXPButton6;
-
-    QMenu* File2;
-    QAction* Open2;
-    QAction* Save2;
-    QAction* ClearResults2;
-    QAction* Export2;
-    QAction* Print2;
-    QAction* Preview2;
-    QAction* PageSetup2;
-    QAction* Exit2;
-    QMenu* Help3;
-    QAction* Help4;
-    QAction* Demos2;
-    QAction* Support2;
-    QAction* About2;
-    QMenu* JvPopupMenu1;
-    QAction* Delete2;
-    QAction* CopywithTags2;
-    QAction* CopywoTags2;
-
-public:
     // The window's non-visual components.
     db::Session TDSession;
     db::Database TDDatabase{TDSession};
     db::Table SE3Table{TDDatabase, "SE3Table"};
-    db::Query FennickQuery{TDDatabase, "FennickQuery"};
     db::Table TDTable{TDDatabase, "TDTable"};
     // The export wizard: it lives as long as the window and keeps the options of the last
     // finished export.
     std::unique_ptr<ExportWizard> SMEWizardDlg1;
-
     // The row under the last press of the right mouse button (0 header, -1 outside).
     int RightClickedRow = 0;
 
-private:
     FileLocations FileLocations_;
     ResultsModel results_;
     PollMembers pollMembers_;
+    std::unique_ptr<EnginePicker> enginePicker_;
     std::unique_ptr<MainPollWindow> pollWindow_;
     std::unique_ptr<ResultsFileCommands> resultsFileCommands_;
-    // The histories were read from FORM.INI, so writing them keeps what the user had.
-    bool historiesLoaded_ = false;
+    std::unique_ptr<MainWindowSettings> windowSettings_;
     bool startUpAccepted_ = true;
     bool hintHandlerAttached_ = false;
-    bool dropTargets_ = false;
+    TextDropTargets* dropTargets_ = nullptr;
     CommandFacts facts_;
-    // The engine list's viewport, whose mouse buttons the window filters.
-    const QWidget* engineListViewport_ = nullptr;
     bool closing_ = false;
     bool shown_ = false;
 };
-
-// The main window of the running program, or null.
-extern TTidemarkForm* TidemarkForm;
 
 } // namespace tidemark

@@ -1,12 +1,11 @@
 #include "program/StartUp.h"
 
 #include "dialogs/ExceptionDisplay.h"
-#include "dialogs/MessageUnit2.h"
 #include "engine/text/ShortDate.h"
 #include "machine/LocaleShortDate.h"
 #include "machine/SingleInstance.h"
 #include "mainwindow/TidemarkUnit.h"
-#include "platform/FileSizeLimit.h"
+#include "platform/files/FileSizeLimit.h"
 #include "program/TidemarkApplication.h"
 
 #include <filesystem>
@@ -39,11 +38,8 @@ int runTidemark(int argc, char** argv) {
         if (!mutex.problem().empty())
             showExceptionMessage(mutex.problem());
         auto form = std::make_unique<TTidemarkForm>(startDirectory);
-        TidemarkForm = form.get();
         if (!form->startUpAccepted())
             return;
-        // The message dialog's users make their own; this one exists as the program always had it.
-        TMessageForm messageForm(form.get());
         form->show();
         QApplication::exec();
     });

@@ -1,44 +1,27 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a folder it may not use, or two units include each other.
 
-Each folder may use only the folders listed for it below (and itself); the list mirrors the
-layout table of the README, where every folder uses only folders above it. Tests, tools and
+Each folder may use only the folders listed for it in tools/layout.json (and itself); the README's
+layout table is made from the same file (--write-readme), and a table that no longer matches it
+fails the check. Tests, tools and
 benchmarks may use everything. A unit is a header with its source file; two units that include
 each other's headers are one idea cut in two, or a cycle that an interface should break.
 """
+import json
 import pathlib
 import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-# The top-level headers of platform/ (exceptions, conversions, atomic files) without its layers.
+LAYOUT = ROOT / "tools" / "layout.json"
+README = ROOT / "README.md"
+# A use of "platform:top" reaches the top-level headers of platform/ without its layers.
 TOP = "platform:top"
-ALLOWED = {
-    "platform": [TOP],
-    "platform/net": [TOP],
-    "platform/registry": [TOP],
-    "platform/tables": [TOP],
-    "engine/text": ["platform", "engine/text"],
-    "engine/script": ["platform", "engine/text", "engine/script"],
-    "engine/results": ["platform", "engine/text", "engine/results"],
-    "engine/pages": ["platform", "engine/text", "engine/script", "engine/results", "engine/pages"],
-    "engine/http": ["platform", "engine/text", "engine/http"],
-    "engine/poll": ["platform", "engine"],
-    "export": ["platform", "engine/text", "export"],
-    "dialogs": ["platform", "engine", "dialogs"],
-    "update": ["platform", "update", "dialogs"],
-    "machine": ["platform", "machine"],
-    "grid": ["platform", "engine/text", "engine/results", "dialogs", "grid"],
-    "grid/printing": ["platform", "engine/text", "engine/results", "dialogs", "grid"],
-    "exportwizard": ["platform", "engine/text", "engine/results", "export", "dialogs", "exportwizard"],
-    "mainwindow": [
-        "platform", "engine", "export", "dialogs", "update", "machine", "grid", "exportwizard",
-        "mainwindow",
-    ],
-    "program": ["platform", "engine", "dialogs", "machine", "mainwindow", "program"],
-}
+FOLDERS = json.loads(LAYOUT.read_text())["folders"]
+# Folders whose includes are checked; help/, tools/, tests/ and bench/ may use everything.
+ALLOWED = {f["folder"]: f["uses"] + [f["folder"]] for f in FOLDERS if "uses" in f}
 # Folders whose code never sees Qt.
-QT_FREE = ["platform", "engine", "export"]
+QT_FREE = [f["folder"] for f in FOLDERS if f.get("qtFree")]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT_HEADER = re.compile(r"^Q[A-Za-z]*(/|$)")
 
@@ -91,7 +74,7 @@ def problems():
             continue
         for kind, header in INCLUDE.findall(path.read_text(errors="replace")):
             if kind == "<":
-                if QT_HEADER.match(header) and folder.split("/")[0] in QT_FREE:
+                if QT_HEADER.match(header) and folder in QT_FREE:
                     yield f"{path.relative_to(ROOT)}: Qt header <{header}> in a Qt-free folder"
                 continue
             if "/" not in header:
@@ -102,8 +85,35 @@ def problems():
                 yield f"{path.relative_to(ROOT)}: includes \"{header}\", outside {folder}'s reach"
 
 
+def uses_text(entry) -> str:
+    uses = [
+        "`platform/` (its top files)" if use == TOP else f"`{use}/`" for use in entry.get("uses", [])
+    ]
+    if entry.get("alsoUses"):
+        uses.append(entry["alsoUses"])
+    return ", ".join(uses)
+
+
+def layout_table() -> str:
+    lines = ["| folder | holds | may use |", "|---|---|---|"]
+    for entry in FOLDERS:
+        lines.append(f"| `{entry['folder']}/` | {entry['holds']} | {uses_text(entry)} |".rstrip())
+    return "\n".join(lines) + "\n"
+
+
+TABLE = re.compile(r"^\| folder \| holds \| may use \|\n(?:\|.*\n)*", re.M)
+
+
+def readme_drift():
+    if TABLE.search(README.read_text()).group(0) != layout_table():
+        yield "README.md: the layout table differs from tools/layout.json (run with --write-readme)"
+
+
 def main() -> int:
-    found = list(problems()) + list(mutual_units())
+    if sys.argv[1:] == ["--write-readme"]:
+        README.write_text(TABLE.sub(lambda _: layout_table(), README.read_text(), count=1))
+        return 0
+    found = list(problems()) + list(mutual_units()) + list(readme_drift())
     for line in found:
         print(line)
     print(f"include directions: {len(found)} problem(s)")

@@ -141,11 +141,20 @@ app=build/program/tidemark
 cd "$program"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "== Tidemark"
+  # The term and the URL stand on lines of their own, so that nothing next to them is typed too.
   cat <<TEXT
 Tidemark starts now. Click "OK" to fetch the scripts from the local update server; the update
-window runs by itself and closes. Then select the engines (Ctrl+A in the list, or Ctrl-click),
-type the search term "$term" and the URL $site, and press Go: the rows show the
-site's ranks (Borealis lists it at rank 13). Close the window to end the demo.
+window runs by itself and closes. Then select the engines (Ctrl+A in the list, or Ctrl-click).
+Type this search term into the box "Search Term":
+
+    $term
+
+and this URL into the box "URL":
+
+    $site
+
+Press Go: the rows show the site's ranks (Borealis lists it at rank 13). Close the window to end
+the demo; Esc closes Tidemark at once, without asking.
 TEXT
   "$OLDPWD/$app" || true
 elif command -v xvfb-run >/dev/null; then

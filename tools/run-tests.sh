@@ -5,10 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 tidemark_install_packages
+tidemark_make_test_locales
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
+# The locales were made above, so a test that cannot set one fails here instead of skipping.
+export CI="${CI:-true}"
 
 echo "== format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
@@ -23,6 +26,9 @@ echo "== tests"
 ctest --test-dir build -j "$jobs" --timeout 300
 echo "== window tests under the C.UTF-8 locale (a fresh Debian machine's)"
 env -u LC_ALL -u LC_TIME -u LC_NUMERIC -u LC_MONETARY -u LC_MESSAGES -u LANGUAGE LANG=C.UTF-8 \
+  ctest --test-dir build -j "$jobs" --timeout 300 -R '^tst_'
+echo "== window tests under the de_DE.UTF-8 locale (a decimal comma)"
+env -u LC_ALL -u LC_TIME -u LC_NUMERIC -u LC_MONETARY -u LC_MESSAGES -u LANGUAGE LANG=de_DE.UTF-8 \
   ctest --test-dir build -j "$jobs" --timeout 300 -R '^tst_'
 
 echo "== sanitizer build"

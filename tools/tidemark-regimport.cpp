@@ -8,7 +8,7 @@
 // so a damaged file changes nothing. The program opens keys for writing, so the users who run it
 // need write access to the hive and its folder.
 #include "platform/Exceptions.h"
-#include "platform/FileSizeLimit.h"
+#include "platform/files/FileSizeLimit.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/Regedit4Format.h"
 #include "platform/registry/Registry.h"

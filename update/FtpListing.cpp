@@ -1,5 +1,7 @@
 #include "FtpListing.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -18,8 +20,7 @@ bool beginsWithTotal(std::string_view line) {
         return false;
     for (std::size_t i = 0; i < total.size(); ++i) {
         const char c = line[i];
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != total[i])
+        if (ascii::lowerCased(c) != total[i])
             return false;
     }
     return true;
@@ -48,9 +49,7 @@ bool isMonthName(std::string_view field) {
         "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
     if (field.size() != 3)
         return false;
-    std::string lower(field);
-    for (char& c : lower)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string lower = ascii::lowerCased(field);
     return std::find(months.begin(), months.end(), lower) != months.end();
 }
 

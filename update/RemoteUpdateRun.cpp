@@ -1,6 +1,7 @@
 #include "RemoteUpdateRun.h"
 
 #include "platform/Conversion.h"
+#include "platform/net/WaitDeadline.h"
 #include "update/NewTableCheck.h"
 #include "update/TableArchiveExtractor.h"
 #include "update/UpdateProgress.h"
@@ -39,6 +40,8 @@ RemoteUpdateRun::RemoteUpdateRun(UpdateWindow& window, FtpSession& ftp, db::Tabl
 
 void RemoteUpdateRun::JvXPButton1Click() {
     begin();
+    // A deadline that the closing window sets ends with the run.
+    const net::ScopedWaitDeadline closing;
     try {
         // The accessor keeps the Network key open for the whole run, as the marker is read late.
         Registry registry;
@@ -47,6 +50,11 @@ void RemoteUpdateRun::JvXPButton1Click() {
         addMemoLine("Connecting to Veltrami ftp site");
         update(registry);
         disconnect();
+    } catch (const net::EWaitAbandoned&) {
+        // The window is closing; nothing of the run is to be reported any more.
+        dropAbandonedSession();
+        restoreWindow();
+        return;
     } catch (...) {
         // Settings that cannot be read, or a failed quit: the error goes on to the application's
         // exception display, but the window must not stay locked.
@@ -58,6 +66,7 @@ void RemoteUpdateRun::JvXPButton1Click() {
 }
 
 void RemoteUpdateRun::begin() {
+    waitsWithoutLimit_ = false;
     window_.setBusyCursor(true);
     window_.setProgress(0);
     window_.setRunEnabled(false);
@@ -93,6 +102,7 @@ void RemoteUpdateRun::readNetworkSettings(Registry& registry) {
     settings.transferType =
         registry.ReadString("FTPTrsfrType") == "0" ? TransferType::ASCII : TransferType::Binary;
     settings.readTimeoutMs = StrToInt(registry.ReadString("FTPReadTimeout"));
+    waitsWithoutLimit_ = settings.readTimeoutMs <= 0;
     asciiTransfers_ = settings.transferType == TransferType::ASCII;
     IdFTP1.configure(settings);
 }
@@ -118,6 +128,8 @@ void RemoteUpdateRun::update(Registry& registry) {
         }
         downloadArchives(listing.firstEntry());
         installTables(listing.firstEntry());
+    } catch (const net::EWaitAbandoned&) {
+        throw;
     } catch (const std::exception& error) {
         reportFailure(error.what());
     }
@@ -201,6 +213,20 @@ void RemoteUpdateRun::disconnect() {
         return;
     addMemoLine("Disconnecting");
     IdFTP1.quit();
+}
+
+// Past the deadline the client sends nothing more; its quit still closes the connection.
+void RemoteUpdateRun::dropAbandonedSession() {
+    try {
+        IdFTP1.quit();
+    } catch (const net::EWaitAbandoned&) {
+    }
+}
+
+bool RemoteUpdateRun::endWaitWithoutLimit() {
+    if (waitsWithoutLimit_)
+        net::abandonWaitsAt(net::WaitClock::now());
+    return waitsWithoutLimit_;
 }
 
 void RemoteUpdateRun::restoreWindow() {

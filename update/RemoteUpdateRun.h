@@ -47,6 +47,12 @@ public:
     // exception display) after the window's buttons and cursor have been restored.
     void JvXPButton1Click();
 
+    // Called when the window is asked to close during the run. A wait without a limit
+    // (FTPReadTimeout 0) would keep the window open for good, so it ends at once: the run stops
+    // where it is, leaving the table files and FTPLastSE3 as they were. A run whose waits have a
+    // limit goes on to its end. Returns whether the run's waits have no limit.
+    bool endWaitWithoutLimit();
+
     // The FTP client's progress: moves the bar by the bytes read against TransferSize.
     void IdFTP1Work(WorkMode mode, long long count);
 
@@ -74,6 +80,7 @@ private:
     void checkExtractedTable(const std::string& folder) const;
     void reportFailure(const std::string& message);
     void disconnect();
+    void dropAbandonedSession();
     void restoreWindow();
     void addMemoLine(const std::string& text) { window_.addMemoLine(text); }
     std::string inDataFolder(const char* name) const { return DataFolder + name; }
@@ -89,6 +96,8 @@ private:
     std::uint64_t downloadSizeLimit_;
     // With line ends converted on the way, a file's stored size says nothing of the bytes sent.
     bool asciiTransfers_ = false;
+    // FTPReadTimeout of the run in progress is 0: its waits last until the server answers.
+    bool waitsWithoutLimit_ = false;
 };
 
 } // namespace tidemark::update

@@ -59,9 +59,9 @@ TRemoteUpdateForm::TRemoteUpdateForm(db::TableDef scriptTable, QWidget* owner)
     JvSpecialProgress1->setObjectName(QStringLiteral("JvSpecialProgress1"));
     JvSpecialProgress1->setGeometry(0, kProgressTop, kClientWidth, kProgressHeight);
     JvSpecialProgress1->setRange(0, 100);
-    JvSpecialProgress1->setValue(0);
     JvSpecialProgress1->setTextVisible(true);
     JvSpecialProgress1->setAlignment(Qt::AlignCenter);
+    setProgress(0);
 
     Memo1 = new QTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -156,6 +156,10 @@ void TRemoteUpdateForm::requestHelp() {
 }
 
 void TRemoteUpdateForm::closeEvent(QCloseEvent* event) {
+    // A run whose wait has no limit would keep the window open for good: the close box ends it as
+    // Esc does.
+    if (running_ && run_.endWaitWithoutLimit())
+        closeRequested_ = true;
     // The Close item is greyed during a run; a close box that the desktop still offers does the
     // same as the greyed item: nothing.
     if (running_ || !closeItemEnabled_) {
@@ -166,10 +170,12 @@ void TRemoteUpdateForm::closeEvent(QCloseEvent* event) {
 }
 
 // Closing while a run is going only records the wish; the window closes once the run has
-// returned, so the run never loses its window.
+// returned, so the run never loses its window. A wait without a limit ends at once, or the run
+// would never return.
 void TRemoteUpdateForm::done(int result) {
     if (running_) {
         closeRequested_ = true;
+        run_.endWaitWithoutLimit();
         return;
     }
     closeRequested_ = false;
@@ -218,7 +224,11 @@ void TRemoteUpdateForm::addMemoLine(const std::string& text) {
 }
 
 void TRemoteUpdateForm::setProgress(int position) {
-    JvSpecialProgress1->setValue(std::clamp(position, 0, 100));
+    const int shown = std::clamp(position, 0, 100);
+    JvSpecialProgress1->setValue(shown);
+    // The bar's own "%p%" would take the locale's digits and percent sign; like the main window's
+    // bar it shows a text of ours, in the decimal digits of every other number of the program.
+    JvSpecialProgress1->setFormat(QString::number(shown) + QLatin1Char('%'));
 }
 
 void TRemoteUpdateForm::showWarning(const std::string& text) {

@@ -1,8 +1,8 @@
 #include "TableArchiveExtractor.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/FileSetInstall.h"
-#include "platform/Temporaries.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileSetInstall.h"
+#include "platform/files/Temporaries.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "engine/http/CookieJar.h"
 
 #include "engine/http/CookieDate.h"
-#include "engine/http/HeaderText.h"
 #include "engine/http/PublicSuffix.h"
 #include "engine/text/Text.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 
@@ -87,10 +87,11 @@ Attributes parseAttributes(std::string_view rest, Clock::time_point now) {
         rest =
             semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
         const std::size_t equals = item.find('=');
-        const std::string name = text::lowerCased(trimmedBlanks(item.substr(0, equals)));
-        const std::string_view value = equals == std::string_view::npos
-                                           ? std::string_view()
-                                           : unquoted(trimmedBlanks(item.substr(equals + 1)));
+        const std::string name = text::lowerCased(ascii::trimmedBlanks(item.substr(0, equals)));
+        const std::string_view value =
+            equals == std::string_view::npos
+                ? std::string_view()
+                : unquoted(ascii::trimmedBlanks(item.substr(equals + 1)));
         if (name == "max-age") {
             if (auto expiry = maxAgeExpiry(value, now))
                 attributes.maxAge = expiry;
@@ -132,8 +133,8 @@ void CookieJar::store(std::string_view headerValue, std::string_view host, std::
     if (equals == std::string_view::npos)
         return;
     Cookie cookie;
-    cookie.name = std::string(trimmedBlanks(pair.substr(0, equals)));
-    cookie.value = std::string(trimmedBlanks(pair.substr(equals + 1)));
+    cookie.name = std::string(ascii::trimmedBlanks(pair.substr(0, equals)));
+    cookie.value = std::string(ascii::trimmedBlanks(pair.substr(equals + 1)));
     if (cookie.name.empty())
         return;
     const Attributes attributes =

@@ -7,6 +7,8 @@
 #include "platform/net/TcpConnection.h"
 #include "platform/net/WaitDeadline.h"
 
+#include <chrono>
+
 namespace tidemark::http {
 
 namespace {
@@ -58,9 +60,17 @@ void HttpClient::disconnect() {
 }
 
 std::string HttpClient::Get(const std::string& url) {
+    answerDeadline_.reset();
+    if (settings_.readTimeout > 0)
+        answerDeadline_ = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long long>(settings_.readTimeout) *
+                                                    kAnswerTimeoutFactor);
     try {
         std::string target = url;
         for (int requests = 1;; ++requests) {
+            // A redirect past the bound is not asked for at all.
+            if (answerDeadline_ && std::chrono::steady_clock::now() >= *answerDeadline_)
+                throw net::EReadTimeout();
             Url request = resolve(target);
             const int port = portFor(request);
             request.port = port;
@@ -165,6 +175,7 @@ void HttpClient::connectTo(const std::string& host, int port) {
 
 ResponseHead HttpClient::sendAndReadHead(const Url& url, const std::string& request) {
     reader_->setTimeout(settings_.readTimeout);
+    reader_->setDeadline(answerDeadline_);
     reader_->setAsciiFilter(settings_.asciiFilter);
     reader_->setChunkSize(settings_.recvBufferSize);
     connection_->write(request, settings_.readTimeout);

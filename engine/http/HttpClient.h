@@ -40,11 +40,15 @@ public:
     // (EInvalidContentLength), a chunk size that is no hexadecimal number (EInvalidChunkSize), a
     // request head past kMaxHeadBytes (ERequestTooLarge), a redirect to another scheme
     // (EUnsupportedRedirect), and EWaitAbandoned once the thread's wait deadline has passed. Every
-    // failure but an error status closes the connection.
+    // failure but an error status closes the connection. With a read timeout, the whole answer
+    // (head and body, and those of the redirects followed) must arrive within
+    // kAnswerTimeoutFactor read timeouts of the call, or the GET fails with "Read Timeout".
     std::string Get(const std::string& url);
 
-    // The request most recently sent (its port filled in); none before the first.
-    const std::optional<Url>& previousRequest() const { return previous_; }
+    // A server that sends a byte now and then never lets one wait reach the read timeout; this
+    // many read timeouts bound a GET's whole answer all the same.
+    static constexpr int kAnswerTimeoutFactor = 12;
+
     CookieJar& cookies() { return cookies_; }
     // Closes the open connection, if any; the next request opens a new one.
     void disconnect();
@@ -76,6 +80,8 @@ private:
     int connectedPort_ = 0;
     std::optional<Url> previous_;
     CookieJar cookies_;
+    // When the answer to the GET in progress must have arrived; none without a read timeout.
+    net::BufferedReader::Deadline answerDeadline_;
 };
 
 } // namespace tidemark::http

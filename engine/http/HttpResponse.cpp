@@ -1,8 +1,8 @@
 #include "engine/http/HttpResponse.h"
 
-#include "engine/http/HeaderText.h"
 #include "engine/http/HttpErrors.h"
 #include "engine/text/Text.h"
+#include "platform/AsciiText.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -17,14 +17,14 @@ void addHeaderLine(ResponseHead& head, std::string_view line) {
     if (line.front() == ' ' || line.front() == '\t') {
         // A folded line continues the previous header's value.
         if (!head.headers.empty())
-            head.headers.back().value += " " + std::string(trimmedBlanks(line));
+            head.headers.back().value += " " + std::string(ascii::trimmedBlanks(line));
         return;
     }
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos)
         return;
-    head.headers.push_back({std::string(trimmedBlanks(line.substr(0, colon))),
-                            std::string(trimmedBlanks(line.substr(colon + 1)))});
+    head.headers.push_back({std::string(ascii::trimmedBlanks(line.substr(0, colon))),
+                            std::string(ascii::trimmedBlanks(line.substr(colon + 1)))});
 }
 
 // Every line of one answer's head, held to the head's bounds.
@@ -174,21 +174,21 @@ bool transferBody(net::BufferedReader& reader, const ResponseHead& head, std::st
 
 std::string ResponseHead::value(std::string_view name) const {
     for (const HttpHeader& header : headers)
-        if (sameTextIgnoringCase(header.name, name))
+        if (ascii::sameIgnoringCase(header.name, name))
             return header.value;
     return {};
 }
 
 bool ResponseHead::has(std::string_view name) const {
     return std::any_of(headers.begin(), headers.end(), [&](const HttpHeader& header) {
-        return sameTextIgnoringCase(header.name, name);
+        return ascii::sameIgnoringCase(header.name, name);
     });
 }
 
 std::vector<std::string> ResponseHead::values(std::string_view name) const {
     std::vector<std::string> found;
     for (const HttpHeader& header : headers)
-        if (sameTextIgnoringCase(header.name, name))
+        if (ascii::sameIgnoringCase(header.name, name))
             found.push_back(header.value);
     return found;
 }
@@ -242,8 +242,8 @@ bool skipBody(net::BufferedReader& reader, const ResponseHead& head) {
 
 bool allowsKeepAlive(const ResponseHead& head, ProtocolVersion version) {
     const auto says = [&](std::string_view word) {
-        return sameTextIgnoringCase(head.value("Connection"), word) ||
-               sameTextIgnoringCase(head.value("Proxy-Connection"), word);
+        return ascii::sameIgnoringCase(head.value("Connection"), word) ||
+               ascii::sameIgnoringCase(head.value("Proxy-Connection"), word);
     };
     return version == ProtocolVersion::Http10 ? says("keep-alive") : !says("close");
 }

@@ -4,6 +4,7 @@
 #include "engine/pages/MarkerShape.h"
 #include "engine/pages/ResultMarking.h"
 #include "engine/text/ByteSetFinder.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,10 +21,6 @@ constexpr std::string_view cutFromStart = "[START]";
 constexpr std::string_view cutToEnd = "[END]";
 constexpr std::string_view scriptProblem = "There was a problem with Search Engine script file on ";
 
-char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The first position of "</html>" in the page lower-cased, without making the lower-cased copy.
 std::size_t closingTagPosition(std::string_view page) {
     const std::string_view searchable = page.substr(0, marking::searchableLength(page));
@@ -33,7 +30,7 @@ std::size_t closingTagPosition(std::string_view page) {
             return 0;
         bool same = true;
         for (std::size_t i = 1; i < closingTag.size() && same; ++i)
-            same = lowered(searchable[at + i]) == closingTag[i];
+            same = ascii::lowerCased(searchable[at + i]) == closingTag[i];
         if (same)
             return at + 1;
     }

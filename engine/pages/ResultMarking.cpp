@@ -53,7 +53,7 @@ void cutHead(std::string& page) {
 class MarkedStretches final {
 public:
     explicit MarkedStretches(std::string_view page)
-        : page_(page), searchable_(page.substr(0, searchableLength(page))) {}
+        : page_(page), searchable_(page.substr(0, searchableLength(page))), marked_(page.size()) {}
 
     void markNumbered(const MarkerShape& shape, long long ordinal);
     void markFixed(std::string_view marker);

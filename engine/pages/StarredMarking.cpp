@@ -43,7 +43,7 @@ class StarredMarking final {
 public:
     StarredMarking(std::string_view page, const MarkerShape& shape, bool tagFirst)
         : page_(page), searchable_(page.substr(0, searchableLength(page))), shape_(shape),
-          tagFirst_(tagFirst) {}
+          tagFirst_(tagFirst), marked_(page.size()) {}
 
     void markNumbered(long long ordinal);
     void markFixed();

@@ -14,25 +14,37 @@ struct Stretch {
     std::size_t eaten = 0;
 };
 
-// The marked stretches of one page, in page order; they never overlap.
+// The marked stretches of one page; they never overlap, and are read in page order. Which
+// characters they cover is kept apart from their order, so that a stretch added in front of the
+// others (a page numbering its results backwards) shifts none of them: they are put in page order
+// once, when first read after such an add.
 class StretchSet final {
 public:
     using const_iterator = std::vector<Stretch>::const_iterator;
 
+    // For stretches of a page of `pageSize` characters.
+    explicit StretchSet(std::size_t pageSize);
+
     bool empty() const { return stretches_.empty(); }
     std::size_t size() const { return stretches_.size(); }
-    const_iterator begin() const { return stretches_.begin(); }
+    const_iterator begin() const;
     const_iterator end() const { return stretches_.end(); }
 
     // The first stretch that starts at or after `start`.
     const_iterator firstFrom(std::size_t start) const;
-    // Whether [start, end) overlaps no stretch.
+    // Whether the characters [start, end), at least one, belong to no stretch.
     bool isFree(std::size_t start, std::size_t end) const;
-    // Results are mostly marked in page order, so a new stretch mostly goes last.
+    // Adds a stretch that overlaps none of those held.
     void add(const Stretch& stretch);
 
 private:
-    std::vector<Stretch> stretches_;
+    const std::vector<Stretch>& inPageOrder() const;
+    std::vector<bool>::const_iterator coveredAt(std::size_t at) const;
+
+    // Sorted on the first read after an add out of page order.
+    mutable std::vector<Stretch> stretches_;
+    mutable bool inPageOrder_ = true;
+    std::vector<bool> covered_;
 };
 
 } // namespace tidemark::marking

@@ -24,9 +24,9 @@ class PollRun final {
 public:
     // The user agent every request of a run sends.
     static constexpr const char* UserAgent = http::kUserAgent;
-    // How long a fetch in progress may still go on after Stop when the read timeout sets no limit;
-    // with a read timeout, that timeout.
-    static constexpr int StopGraceWithoutReadTimeoutMs = 3000;
+    // How long a fetch in progress may still go on after Stop when the read timeout sets no limit
+    // (short, as nothing else ends that wait); with a read timeout, that timeout.
+    static constexpr int StopGraceWithoutReadTimeoutMs = 500;
 
     PollRun(PollWindow& window, PollNetwork& network);
 
@@ -41,7 +41,6 @@ public:
     // that seeds the random wait (whole seconds), and the generator of the random value keywords.
     void setPause(std::function<void(int millis)> pause) { pause_ = std::move(pause); }
     void setClock(std::function<long long()> seconds) { seconds_ = std::move(seconds); }
-    KeywordRandom& keywordRandom() { return random_; }
 
 private:
     void engineLoop(PageClient& client);

@@ -1,9 +1,9 @@
 #include "engine/results/ResultsFile.h"
 
 #include "engine/results/ResultsFileLines.h"
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ReadableFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -254,7 +254,7 @@ void ResultsFile::save(const std::string& fileName, const ResultsModel& results,
     } catch (const EAtomicWriteError& error) {
         if (error.step() == EAtomicWriteError::Step::create)
             throw EFileError(cannotCreate + fileName);
-        throw EFileError(std::strerror(error.error()));
+        throw EFileError("Cannot save " + fileName + ": " + std::strerror(error.error()));
     }
 }
 

@@ -192,7 +192,8 @@ bool looksLikeDate(std::string_view cell, char separator) {
         if (slash + 1 < cell.size() && cell[slash] == '/' && isDigit(cell[slash - 1]) &&
             isDigit(cell[slash + 1]))
             return true;
-    return separator != '/' && hasDateShape(cell, separator);
+    // Year-first and unpadded dates ("2025/10/9") have no "/" at those bytes.
+    return hasDateShape(cell, separator);
 }
 
 char dateSeparatorOf(std::string_view format) {

@@ -48,8 +48,6 @@ public:
     // whether the rows were sorted.
     bool headerClick(ResultsModel& results, int column, bool shift);
 
-    void setKeys(std::vector<SortKey> keys) { keys_ = std::move(keys); }
-
 private:
     std::vector<SortKey> keys_;
 };

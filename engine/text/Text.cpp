@@ -112,22 +112,6 @@ void setCharAt(std::string& text, long long position, char value) {
     text[static_cast<std::size_t>(position - 1)] = value;
 }
 
-std::string upperCased(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return result;
-}
-
-std::string lowerCased(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
 std::string decimalText(int value) {
     return std::to_string(value);
 }

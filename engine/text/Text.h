@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AsciiText.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,8 +30,8 @@ char charAt(std::string_view text, long long position);
 void setCharAt(std::string& text, long long position, char value);
 
 // Only A-Z and a-z change; every other byte, NUL included, stays.
-std::string upperCased(std::string_view text);
-std::string lowerCased(std::string_view text);
+using ascii::lowerCased;
+using ascii::upperCased;
 
 // Signed decimal form of a 32-bit integer.
 std::string decimalText(int value);

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,14 @@ QWidget* pageWith(QLayout* layout) {
     outer->addLayout(layout);
     outer->addStretch();
     return page;
+}
+
+// A spin box would show and read the desktop language's digits and decimal sign; its numbers are
+// written as every other number of the program is, in decimal text with a point.
+QDoubleSpinBox* decimalBox() {
+    auto* box = new QDoubleSpinBox;
+    box->setLocale(QLocale::c());
+    return box;
 }
 
 } // namespace
@@ -90,7 +99,7 @@ QComboBox* PrintSettingsDialog::positionBox() {
 }
 
 QDoubleSpinBox* PrintSettingsDialog::lengthBox() {
-    auto* box = new QDoubleSpinBox;
+    auto* box = decimalBox();
     box->setDecimals(3);
     box->setRange(0, 19.685); // half a metre
     box->setSingleStep(0.1);
@@ -99,7 +108,7 @@ QDoubleSpinBox* PrintSettingsDialog::lengthBox() {
 }
 
 PrintSettingsDialog::FontEditor PrintSettingsDialog::fontEditor() {
-    FontEditor editor{new QFontComboBox, new QDoubleSpinBox, new QCheckBox(QStringLiteral("Bold")),
+    FontEditor editor{new QFontComboBox, decimalBox(), new QCheckBox(QStringLiteral("Bold")),
                       new QCheckBox(QStringLiteral("Italic"))};
     editor.size->setRange(1, 200);
     editor.size->setDecimals(1);

@@ -4,6 +4,7 @@
 #include "platform/net/SpareCapacity.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +15,19 @@ void BufferedReader::setChunkSize(int bytes) {
         chunkSize_ = kDefaultChunkSize;
     else
         chunkSize_ = std::min(static_cast<std::size_t>(bytes), kLargestChunkSize);
+}
+
+int BufferedReader::nextWaitMs() const {
+    if (!deadline_)
+        return timeoutMs_;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now())
+            .count();
+    if (left <= 0)
+        throw EReadTimeout();
+    if (timeoutMs_ > 0 && timeoutMs_ < left)
+        return timeoutMs_;
+    return static_cast<int>(std::min<long long>(left, INT_MAX));
 }
 
 namespace {
@@ -48,7 +62,7 @@ bool BufferedReader::fill() {
     }
     if (buffer_.size() < end_ + chunkSize_)
         buffer_.resize(end_ + chunkSize_);
-    const std::size_t received = stream_.read(buffer_.data() + end_, chunkSize_, timeoutMs_);
+    const std::size_t received = stream_.read(buffer_.data() + end_, chunkSize_, nextWaitMs());
     if (received == 0) {
         closed_ = true;
         return false;
@@ -87,8 +101,9 @@ std::string BufferedReader::readLine(std::size_t maxLength) {
 std::size_t BufferedReader::receiveInPlace(std::string& out, std::size_t size) {
     if (closed_)
         return 0;
+    const int waitMs = nextWaitMs();
     const std::size_t received = appendInPlace(out, size, [&](char* where, std::size_t count) {
-        const std::size_t got = stream_.read(where, count, timeoutMs_);
+        const std::size_t got = stream_.read(where, count, waitMs);
         if (asciiFilter_)
             clearHighBits(where, got);
         return got;

@@ -2,7 +2,9 @@
 
 #include "platform/net/Stream.h"
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace tidemark::net {
@@ -21,6 +23,11 @@ public:
     // Milliseconds that any one wait for data may last (0 or less: no limit).
     void setTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
     int timeout() const { return timeoutMs_; }
+    // A bound on all the reads to come, however briskly data trickles in: past `deadline` every
+    // read raises "Read Timeout", and no wait lasts beyond it. None: each wait lasts as the
+    // timeout says.
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+    void setDeadline(Deadline deadline) { deadline_ = deadline; }
     void setAsciiFilter(bool on) { asciiFilter_ = on; }
     // The most bytes taken from the stream by one read; values below 1 take the default, values
     // above the largest size that size.
@@ -59,6 +66,8 @@ private:
     // Reads more into the buffer; false when the peer has closed.
     bool fill();
     std::size_t buffered() const { return end_ - begin_; }
+    // How long the next read may wait: the timeout, cut short by the deadline.
+    int nextWaitMs() const;
     // Reads at most `size` bytes from the stream straight onto the end of `out`; 0 at the close.
     std::size_t receiveInPlace(std::string& out, std::size_t size);
     // Up to `count` bytes appended to `out`, or dropped when `out` is null.
@@ -70,6 +79,7 @@ private:
     std::size_t end_ = 0;
     std::size_t chunkSize_ = kDefaultChunkSize;
     int timeoutMs_ = 0;
+    Deadline deadline_;
     bool asciiFilter_ = false;
     bool closed_ = false;
     std::size_t receivedTotal_ = 0;

@@ -21,10 +21,6 @@ Clock::time_point& lastRun() {
 
 } // namespace
 
-void setIdleHook(IdleHook hook) {
-    currentHook() = std::move(hook);
-}
-
 IdleHook currentIdleHook() {
     return currentHook();
 }

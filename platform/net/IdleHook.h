@@ -8,9 +8,8 @@ namespace tidemark::net {
 
 using IdleHook = std::function<void()>;
 
-// The process-wide hook; an empty hook (the default) does nothing.
-void setIdleHook(IdleHook hook);
-// The hook in place, for a hook that adds its own work to it.
+// The process-wide hook in place (empty by default: does nothing), for a hook that adds its own
+// work to it.
 IdleHook currentIdleHook();
 void runIdleHook();
 // Runs the hook when a slice has passed since it last ran: between reads that find data waiting,

@@ -26,7 +26,6 @@ public:
     bool peerClosed() override;
 
     const std::string& written() const { return written_; }
-    bool inputUsedUp() const { return pieces_.empty(); }
 
 private:
     std::deque<std::string> pieces_;

@@ -14,10 +14,11 @@ namespace tidemark::net {
 
 namespace {
 
-// Milliseconds until `until`, never below 0.
+// Milliseconds until `until`, never below 0. Rounded up, so a wait never ends before its time and
+// a bound that the caller checks against the clock afterwards has always passed.
 long long millisecondsUntil(WaitClock::time_point until) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until - WaitClock::now()).count();
+        std::chrono::ceil<std::chrono::milliseconds>(until - WaitClock::now()).count();
     return std::max<long long>(left, 0);
 }
 

@@ -1,8 +1,9 @@
 #include "platform/registry/HiveFile.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
-#include "platform/ReadableFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileNames.h"
+#include "platform/files/ReadableFile.h"
 #include "platform/registry/Regedit4Format.h"
 
 #include <cerrno>
@@ -29,6 +30,12 @@ std::filesystem::path resolved(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
     return error ? path : target;
+}
+
+// "<hive>.lock" beside the hive; for a hive whose name leaves no room for that, its name is cut
+// short. Hives that share the cut name share one lock, which only makes them wait for each other.
+std::filesystem::path lockPath(const std::filesystem::path& hive) {
+    return hive.parent_path() / fittedName(hive.filename().string(), ".lock");
 }
 
 class ExclusiveLock final {
@@ -68,17 +75,22 @@ constexpr std::size_t maxHiveSize = 64 * 1024 * 1024;
 
 } // namespace
 
-std::optional<RegistryHive> load(const std::filesystem::path& path) {
-    std::string bytes;
+std::optional<std::string> readText(const std::filesystem::path& path) {
     try {
-        bytes = readWholeFile(path, maxHiveSize);
+        return readWholeFile(path, maxHiveSize);
     } catch (const EFileReadError& error) {
         // A hive of that size is damaged, not missing: it must not be replaced by an empty one.
         if (error.reason() == EFileReadError::Reason::tooLarge)
             throw ERegistryException(error.message());
         return std::nullopt;
     }
-    return parseRegedit4(bytes, path.string());
+}
+
+std::optional<RegistryHive> load(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = readText(path);
+    if (!bytes)
+        return std::nullopt;
+    return parseRegedit4(*bytes, path.string());
 }
 
 bool writable(const std::filesystem::path& path) {
@@ -94,7 +106,7 @@ bool writable(const std::filesystem::path& path) {
 bool update(const std::filesystem::path& path, const std::function<bool(RegistryHive&)>& change,
             Missing missing) {
     const std::filesystem::path target = resolved(path);
-    ExclusiveLock lock(target.string() + ".lock");
+    ExclusiveLock lock(lockPath(target));
     std::optional<RegistryHive> hive = load(target);
     if (!hive) {
         std::error_code error;

@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
-// Positions of a hive's keys by the hashes of their paths, in one flat array of (hash, position)
-// slots probed linearly. A lookup reads a slot or two that lie side by side and then only the keys
-// whose hashes match; a node-based map holding a folded copy of every path chased pointers across
-// the heap once a hive of 100,000 keys no longer fitted the caches.
+// Positions of a hive's keys by the hashes of their paths (or of a key's values by the hashes of
+// their names), in one flat array of (hash, position) slots probed linearly. A lookup reads a slot
+// or two that lie side by side and then only the entries whose hashes match; a node-based map
+// holding a folded copy of every path chased pointers across the heap once a hive of 100,000 keys
+// no longer fitted the caches.
 namespace tidemark {
 
 // A hash of the name with A-Z folded, taken without a folded copy on the heap.

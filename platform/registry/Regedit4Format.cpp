@@ -1,5 +1,6 @@
 #include "platform/registry/Regedit4Format.h"
 
+#include "platform/AsciiText.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -15,14 +16,6 @@ namespace {
 constexpr std::string_view header = "REGEDIT4";
 constexpr std::string_view machineRoot = "HKEY_LOCAL_MACHINE";
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool startsWithName(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && sameRegistryName(text.substr(0, prefix.size()), prefix);
@@ -80,7 +73,7 @@ private:
 std::size_t keysAhead(LineCursor cursor) {
     std::size_t keys = 0;
     while (cursor.next())
-        if (trimmed(cursor.line()).starts_with('['))
+        if (ascii::trimmedBlanks(cursor.line()).starts_with('['))
             ++keys;
     return keys;
 }
@@ -89,7 +82,7 @@ std::size_t keysAhead(LineCursor cursor) {
 std::size_t valuesAhead(LineCursor cursor) {
     std::size_t values = 0;
     while (cursor.next()) {
-        const std::string_view line = trimmed(cursor.line());
+        const std::string_view line = ascii::trimmedBlanks(cursor.line());
         if (line.starts_with('['))
             break;
         if (line.starts_with('"') || line.starts_with('@'))
@@ -107,7 +100,7 @@ public:
         readHeader();
         sections_.reserve(keysAhead(cursor_));
         while (cursor_.next()) {
-            const std::string_view line = trimmed(cursor_.line());
+            const std::string_view line = ascii::trimmedBlanks(cursor_.line());
             if (line.empty() || line.starts_with(';'))
                 continue;
             if (line.starts_with('['))
@@ -130,7 +123,7 @@ private:
         std::string_view first = cursor_.next() ? cursor_.line() : std::string_view();
         if (first.starts_with(byteOrderMark))
             first.remove_prefix(byteOrderMark.size());
-        if (trimmed(first) != header)
+        if (ascii::trimmedBlanks(first) != header)
             fail("the file does not begin with \"REGEDIT4\"");
     }
 
@@ -166,10 +159,10 @@ private:
             name = readQuoted(line);
         else
             fail("expected a quoted value name or \"@\"");
-        line = trimmed(line);
+        line = ascii::trimmedBlanks(line);
         if (!line.starts_with('='))
             fail("expected \"=\" after the value name");
-        line = trimmed(line.substr(1));
+        line = ascii::trimmedBlanks(line.substr(1));
         RegistryValue value = readData(line);
         value.name = std::move(name);
         sections_.back().setValue(std::move(value));
@@ -200,7 +193,7 @@ private:
             return RegistryValue::textValue({}, text);
         }
         if (startsWithName(data, "dword:"))
-            return readDword(trimmed(data.substr(6)));
+            return readDword(ascii::trimmedBlanks(data.substr(6)));
         if (startsWithName(data, "hex:"))
             return RegistryValue{{}, RegBinary, readBytes(data.substr(4))};
         if (startsWithName(data, "hex(")) {
@@ -218,7 +211,7 @@ private:
     }
 
     void expectEnd(std::string_view rest) const {
-        if (!trimmed(rest).empty())
+        if (!ascii::trimmedBlanks(rest).empty())
             fail("unexpected text after the value");
     }
 
@@ -234,18 +227,18 @@ private:
 
     // Joins the continuation lines of a byte list, then reads its comma-separated bytes.
     std::string readBytes(std::string_view first) {
-        std::string list(trimmed(first));
+        std::string list(ascii::trimmedBlanks(first));
         while (!list.empty() && list.back() == '\\') {
             list.pop_back();
             if (!cursor_.next())
                 fail("the byte list continues past the end of the file");
-            list += trimmed(cursor_.line());
+            list += ascii::trimmedBlanks(cursor_.line());
         }
         std::string bytes;
         std::string_view rest = list;
         while (!rest.empty()) {
             const std::size_t comma = rest.find(',');
-            const auto byte = parseHexNumber(trimmed(rest.substr(0, comma)), 2);
+            const auto byte = parseHexNumber(ascii::trimmedBlanks(rest.substr(0, comma)), 2);
             if (!byte)
                 fail("a byte list holds two-digit hexadecimal numbers separated by commas");
             bytes.push_back(static_cast<char>(*byte));

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/Exceptions.h"
+#include "platform/registry/HiveCache.h"
 #include "platform/registry/HiveFile.h"
 
 #include <cstdlib>
@@ -29,7 +30,7 @@ Registry::Registry(std::filesystem::path hivePath) : hivePath_(std::move(hivePat
 
 bool Registry::OpenKey(std::string_view keyPath) {
     CloseKey();
-    const std::optional<RegistryHive> hive = hivefile::load(hivePath_);
+    const std::shared_ptr<const RegistryHive> hive = hivefile::loadShared(hivePath_);
     if (!hive || !hive->keyExists(keyPath) || !hivefile::writable(hivePath_))
         return false;
     const RegistryKey* stored = hive->findKey(keyPath);

@@ -26,7 +26,6 @@ public:
     // missing or cannot be written. Raises ERegistryException when the hive file is damaged.
     bool OpenKey(std::string_view keyPath);
     void CloseKey();
-    bool hasCurrentKey() const { return currentKey_.has_value(); }
 
     bool ValueExists(std::string_view name) const;
     // A text value (REG_SZ, or REG_EXPAND_SZ as stored, unexpanded) up to its first NUL byte; the

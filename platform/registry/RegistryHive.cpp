@@ -44,22 +44,54 @@ RegistryValue RegistryValue::textValue(std::string_view name, std::string_view t
 RegistryKey::RegistryKey(std::string path)
     : path_(std::move(path)), pathHash_(foldedNameHash(path_)) {}
 
+// Most keys hold a few values, which a plain search finds sooner than a hash would.
+constexpr std::size_t kValuesSearchedInTurn = 8;
+
+std::optional<std::size_t> RegistryKey::positionOf(std::string_view name) const {
+    if (values_.size() <= kValuesSearchedInTurn) {
+        for (std::size_t i = 0; i < values_.size(); ++i)
+            if (sameRegistryName(values_[i].name, name))
+                return i;
+        return std::nullopt;
+    }
+    auto candidates = valueIndex_.candidates(foldedNameHash(name));
+    while (const auto position = candidates.next())
+        if (sameRegistryName(values_[*position].name, name))
+            return position;
+    return std::nullopt;
+}
+
+// The index holds every value from the moment the key passes the plain search's reach.
+void RegistryKey::indexValue(std::size_t position) {
+    if (values_.size() <= kValuesSearchedInTurn)
+        return;
+    if (values_.size() == kValuesSearchedInTurn + 1) {
+        for (std::size_t i = 0; i < position; ++i)
+            valueIndex_.add(foldedNameHash(values_[i].name), i);
+    }
+    valueIndex_.add(foldedNameHash(values_[position].name), position);
+}
+
 const RegistryValue* RegistryKey::findValue(std::string_view name) const {
-    const auto it = std::ranges::find_if(
-        values_, [name](const RegistryValue& value) { return sameRegistryName(value.name, name); });
-    return it == values_.end() ? nullptr : &*it;
+    const auto position = positionOf(name);
+    return position ? &values_[*position] : nullptr;
 }
 
 void RegistryKey::setValue(RegistryValue value) {
-    const auto it = std::ranges::find_if(values_, [&value](const RegistryValue& stored) {
-        return sameRegistryName(stored.name, value.name);
-    });
-    if (it == values_.end()) {
-        values_.push_back(std::move(value));
+    if (const auto position = positionOf(value.name)) {
+        values_[*position].type = value.type;
+        values_[*position].data = std::move(value.data);
         return;
     }
-    it->type = value.type;
-    it->data = std::move(value.data);
+    values_.push_back(std::move(value));
+    try {
+        indexValue(values_.size() - 1);
+    } catch (...) {
+        values_.pop_back();
+        if (values_.size() == kValuesSearchedInTurn)
+            valueIndex_ = KeyIndex();
+        throw;
+    }
 }
 
 std::optional<std::size_t> RegistryHive::positionOf(std::string_view path,

@@ -52,12 +52,20 @@ public:
     // Room for `count` values in all, so that a loaded key holds its values in one block.
     void reserveValues(std::size_t count) { values_.reserve(count); }
 
-    bool operator==(const RegistryKey&) const = default;
+    bool operator==(const RegistryKey& other) const {
+        return path_ == other.path_ && values_ == other.values_;
+    }
 
 private:
+    std::optional<std::size_t> positionOf(std::string_view name) const;
+    void indexValue(std::size_t position);
+
     std::string path_;
     std::uint32_t pathHash_;
     std::vector<RegistryValue> values_;
+    // Positions in values_ by the folded hash of their names, kept once the key holds more values
+    // than a plain search passes quickly, so that filling a key of many values stays linear.
+    KeyIndex valueIndex_;
 };
 
 class RegistryHive final {

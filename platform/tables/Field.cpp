@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace tidemark::db {
@@ -48,10 +47,11 @@ bool textToBoolean(const std::string& text) {
     throw EConvertError("'" + text + "' is not a valid boolean value");
 }
 
+// As printf's "%.15g" in the C locale, whatever locale the process has.
 std::string realToText(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    return std::string(text, end.ptr);
 }
 
 // A real beyond the 32-bit range (a computed column, a file from elsewhere) has no integer value;

@@ -36,10 +36,6 @@ void Session::removeAllPasswords() {
     passwords_.clear();
 }
 
-std::size_t Session::passwordCount() const {
-    return passwords_.size();
-}
-
 void Session::setOnPassword(PasswordHandler handler) {
     onPassword_ = std::move(handler);
 }

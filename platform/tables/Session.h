@@ -27,7 +27,6 @@ public:
 
     void addPassword(const std::string& password);
     void removeAllPasswords();
-    std::size_t passwordCount() const;
 
     void setOnPassword(PasswordHandler handler);
 

@@ -277,10 +277,6 @@ long long Connection::lastInsertRowid() const {
     return sqlite3_last_insert_rowid(db_);
 }
 
-std::string Connection::errorMessage() const {
-    return sqlite3_errmsg(db_);
-}
-
 std::string quoteIdentifier(std::string_view identifier) {
     std::string result = "\"";
     for (char c : identifier) {

@@ -88,7 +88,6 @@ public:
     bool inTransaction() const;
 
     long long lastInsertRowid() const;
-    std::string errorMessage() const;
 
 private:
     explicit Connection(sqlite3* connection) : db_(connection) {}

@@ -1,7 +1,7 @@
 #include "platform/tables/TableFileLease.h"
 
 #include "platform/Exceptions.h"
-#include "platform/FileSetInstall.h"
+#include "platform/files/FileSetInstall.h"
 
 #include <cerrno>
 #include <map>

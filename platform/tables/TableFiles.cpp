@@ -1,7 +1,8 @@
 #include "platform/tables/TableFiles.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/AsciiText.h"
 #include "platform/Exceptions.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/tables/SealedFile.h"
 #include "platform/tables/Sqlite.h"
 #include "platform/tables/TableFormat.h"
@@ -14,13 +15,6 @@ namespace tidemark::db {
 
 namespace {
 
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 void validate(const TableDef& definition) {
     const std::string prefix = "Table '" + definition.name + "' cannot be created: ";
     if (!isValidName(definition.name))
@@ -28,7 +22,7 @@ void validate(const TableDef& definition) {
     std::set<std::string> names;
     bool hasColumn = false;
     for (const FieldDef& field : definition.fields) {
-        if (!isValidName(field.name) || !names.insert(upper(field.name)).second ||
+        if (!isValidName(field.name) || !names.insert(ascii::upperCased(field.name)).second ||
             field.kind == FieldKind::Float)
             throw EDatabaseError(prefix + "the field '" + field.name + "' is not valid");
         hasColumn = hasColumn || field.kind != FieldKind::Memo;
@@ -36,7 +30,7 @@ void validate(const TableDef& definition) {
     if (!hasColumn)
         throw EDatabaseError(prefix + "it needs a field that is not a memo");
     for (const IndexDef& index : definition.indexes)
-        if (!isValidName(index.name) || !names.contains(upper(index.field)))
+        if (!isValidName(index.name) || !names.contains(ascii::upperCased(index.field)))
             throw EDatabaseError(prefix + "the index '" + index.name + "' is not valid");
 }
 

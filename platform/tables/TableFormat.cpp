@@ -1,5 +1,7 @@
 #include "platform/tables/TableFormat.h"
 
+#include "platform/AsciiText.h"
+
 namespace tidemark::db::format {
 
 namespace {
@@ -52,11 +54,7 @@ std::optional<FieldKind> kindFromColumnType(const std::string& type) {
 std::string indexKey(const std::string& text, bool caseInsensitive) {
     if (!caseInsensitive)
         return text;
-    std::string key = text;
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return key;
+    return ascii::upperCased(text);
 }
 
 } // namespace tidemark::db::format

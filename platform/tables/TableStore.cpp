@@ -1,7 +1,7 @@
 #include "platform/tables/TableStore.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/tables/KeyCache.h"
 #include "platform/tables/LiveImages.h"
 #include "platform/tables/Session.h"
@@ -164,8 +164,9 @@ const std::string& schemaOf(const TableSchemas& schemas, std::size_t which) {
 }
 
 // A writer that died mid-transaction leaves a journal that only a read-write connection can roll
-// back; a reader would otherwise take the table for damaged. Files the user may not write stay
-// as they are (and the read-only open then fails as before).
+// back; a reader would otherwise take the table for damaged. A rollback that fails (files the
+// user may not write, a full disk) says so; one kept out by a live writer leaves the table's
+// "in use" to the attach that follows.
 void recoverInterruptedWrite(const std::filesystem::path& folder, const std::string& table) {
     bool journalLeft = false;
     for (std::size_t i = 0; i < 3; ++i)
@@ -180,7 +181,11 @@ void recoverInterruptedWrite(const std::filesystem::path& folder, const std::str
         // The first read of each file rolls its journal back.
         writer.exec("SELECT count(*) FROM main.sqlite_master; SELECT count(*) FROM "
                     "idx.sqlite_master; SELECT count(*) FROM blb.sqlite_master");
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& error) {
+        if (std::string_view(error.what()) != busyMessage)
+            throw EDatabaseError(cannotOpen(table) +
+                                 "an interrupted write could not be rolled back (" + error.what() +
+                                 ")");
     }
 }
 

@@ -47,7 +47,7 @@ struct AttachedTable {
 
 // Makes a table's files visible in `connection` under `schemas` after checking that all three are
 // present, of one kind, undamaged and of the same table. Plain files are attached read-only unless
-// `schemas.dat` is "main" (then the connection was opened on the .DAT file by openPlainMain);
+// `schemas.dat` is "main" (then TableStore::open opened the connection on the .DAT file itself);
 // enciphered files are opened in memory. Fails with EDatabaseError; writes nothing.
 AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
                                const std::filesystem::path& folder, const std::string& tableName,

@@ -187,6 +187,34 @@ TEST(ReadBackLayout, TitlesAreLeftOutWhenTheWizardSaysSo) {
     }
 }
 
+// Bytes that are not UTF-8 are read as Windows-1252, as the other writers read them; the texts
+// that are UTF-8 already beside them reach the sheet as they are.
+TEST(ReadBackLayout, ExcelTakesBytesThatAreNotUtf8AsWindows1252) {
+    TempDir folder;
+    ExportTable table = sampleTable();
+    table.rows[0][5] = std::string("caf\xE9 \x80 \x93quoted\x94");
+    const auto file = folder / "cp1252.xlsx";
+    XlsxWriter{}.write(table, ExportOptions{}, file);
+    ExportTable expected = table;
+    expected.rows[0][5] = std::string("caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D");
+    EXPECT_EQ(dataLines(readBack("xlsx", file).output), expectedLines(expected, true, false));
+}
+
+// The checks after writing hold for a sheet without a single row as well.
+TEST(ReadBackLayout, ExcelWithoutRowsOrTitlesIsAnEmptySheet) {
+    TempDir folder;
+    ExportTable table = sampleTable();
+    table.rows.clear();
+    ExportOptions options;
+    options.AddTitle = false;
+    const auto file = folder / "empty.xlsx";
+    XlsxWriter{}.write(table, options, file);
+    const CommandOutcome result = readBack("xlsx", file);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    // openpyxl shows an empty sheet as one empty cell.
+    EXPECT_EQ(dataLines(result.output), std::vector<std::string>{"e:"}) << result.output;
+}
+
 // Enough distinct text that the string table runs over many continuation records (strings split
 // between them, one and two bytes a character) and the compound file needs more FAT sectors than
 // its header lists.

@@ -15,14 +15,22 @@
 #include "tests/export/ExportSamples.h"
 #include "tests/exportwizard/ExportTestSupport.h"
 #include "tests/support/ErrorMessage.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/LongNames.h"
+#include "tests/support/ProcessLocale.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -38,6 +46,20 @@
 
 using namespace tidemark;
 using exporting::ExportFormat;
+
+namespace {
+
+// A PDF with its creation time and its document identity blanked out.
+std::string withoutMomentAndIdentity(std::string pdf) {
+    for (const std::regex& varying : {std::regex(R"(\(D:[0-9+\-Z']+\))"),
+                                      std::regex(R"(/ID \[<[0-9a-fA-F]*> *<[0-9a-fA-F]*>\])"),
+                                      std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+\-Z0-9:]*)"),
+                                      std::regex(R"(uuid:[0-9a-fA-F\-]+)")})
+        pdf = std::regex_replace(pdf, varying, "_");
+    return pdf;
+}
+
+} // namespace
 
 namespace {
 
@@ -525,6 +547,30 @@ private slots:
         QCOMPARE(std::to_string(titles), footer.substr(of + 4));
     }
 
+    // The document and the clipboard's text do not depend on the process locale. A PDF names the
+    // moment it was made and carries an identity of its own; apart from those the bytes agree.
+    void thePdfAndTheClipboardTextAreTheSameUnderEveryProcessLocale() {
+        test::TempDir dir;
+        std::vector<std::string> documents, texts;
+        for (const std::string locale : {"C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+            const test::ProcessLocale scope(locale);
+            if (!scope.active()) {
+                if (test::missingLocaleFails())
+                    QFAIL(scope.unavailable().c_str());
+                QSKIP(scope.unavailable().c_str());
+            }
+            const auto file = dir / (locale + ".pdf");
+            PdfWriter{}.write(test::troublesomeTable(), exporting::ExportOptions{}, file);
+            documents.push_back(withoutMomentAndIdentity(test::readFile(file)));
+            texts.push_back(
+                ClipboardWriter::render(test::troublesomeTable(), exporting::ExportOptions{}));
+        }
+        for (std::size_t i = 1; i < documents.size(); ++i) {
+            QVERIFY(documents[i] == documents[0]);
+            QCOMPARE(texts[i], texts[0]);
+        }
+    }
+
     // A URL copied out of the document must be the URL: "fi", "fl" and "ff" stay two letters.
     void thePdfKeepsEveryCharacterOfAUrl() {
         test::TempDir dir;
@@ -562,6 +608,55 @@ private slots:
                      "Cannot write file '" + readOnly.string() + "': the file is read-only");
         }
         QVERIFY(test::readFile(readOnly) == before);
+    }
+
+    void thePdfIsWrittenUnderTheLongestNamesAFolderHolds() {
+        test::TempDir dir;
+        std::vector<std::string> written;
+        for (const std::string& letter : {test::longNameLetters()[0], test::longNameLetters()[3]})
+            for (const std::string& name : test::longNames(letter, ".pdf")) {
+                const std::string message = test::messageOf([&] {
+                    PdfWriter{}.write(test::troublesomeTable(), exporting::ExportOptions{},
+                                      dir / name);
+                });
+                QVERIFY2(message == "(no error)", message.c_str());
+                QVERIFY(test::readFile(dir / name).starts_with("%PDF"));
+                written.push_back(name);
+            }
+        std::sort(written.begin(), written.end());
+        QCOMPARE(test::namesIn(dir.path()), written);
+    }
+
+    void thePdfThroughALinkIntoAMissingFolderNamesThatFolder() {
+        test::TempDir dir;
+        std::filesystem::create_directory(dir / "names");
+        std::filesystem::create_symlink("../nosuch/x.pdf", dir / "names/x.pdf");
+        const std::string message = test::messageOf([&] {
+            PdfWriter{}.write(test::troublesomeTable(), exporting::ExportOptions{},
+                              dir / "names/x.pdf");
+        });
+        QCOMPARE(message, "Cannot write file '" + (dir / "names/x.pdf").string() +
+                              "': the folder '" + (dir / "nosuch").string() + "' does not exist");
+    }
+
+    void aPdfOnAFullDiskSaysSoAndKeepsTheOldFile() {
+        test::TempDir dir;
+        exporting::ExportTable table = test::troublesomeTable();
+        while (table.rows.size() < 2000)
+            table.rows.push_back(table.rows[table.rows.size() % 3]);
+        const std::filesystem::path file = dir / "x.pdf";
+        const std::optional<std::string> report = test::onFullDisk(dir.path(), 32 * 1024, [&] {
+            test::writeFile(file, "the previous export");
+            const std::string message = test::messageOf(
+                [&] { PdfWriter{}.write(table, exporting::ExportOptions{}, file); });
+            const bool kept = test::readFile(file) == "the previous export";
+            return message + (kept ? "; kept; " : "; changed; ") +
+                   std::to_string(test::namesIn(dir.path()).size());
+        });
+        if (!report)
+            QSKIP("this system lets no process mount a file system of its own");
+        QCOMPARE(*report,
+                 "Cannot write file '" + file.string() + "': No space left on device; kept; 1");
     }
 
     void aFailedPdfWriteLeavesNoFile() {

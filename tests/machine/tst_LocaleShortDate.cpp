@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "tests/engine/results/ResultsFixtures.h"
 #include "tests/support/DateFormatScope.h"
+#include "tests/support/QtLocales.h"
 
 #include <vector>
 
@@ -67,6 +68,31 @@ private slots:
             for (std::size_t i = 0; i < dates.size(); ++i)
                 QVERIFY2(results.cell(0, static_cast<int>(i) + 1) == formatDate(format, dates[i]),
                          where.constData());
+        }
+    }
+
+    // Dates of one year whose text order is not their date order in any arrangement of day, month
+    // and year, padded or not ("2025/10/9" before "2025/2/1" as text), written as the grid writes
+    // them under every locale's format: the column compares as dates and sorts into date order.
+    void everyLocalesDatesSortInDateOrder() {
+        const std::vector<CivilDate> inDateOrder = {
+            {2025, 2, 1}, {2025, 2, 10}, {2025, 10, 9}, {2025, 11, 2}, {2026, 1, 12}};
+        const std::vector<std::size_t> shuffled = {2, 4, 1, 3, 0};
+        for (const QLocale& locale : test::everyQtLocale()) {
+            const std::string format = localeShortDateFormat(locale);
+            const QByteArray where =
+                (locale.name() + " " + QString::fromStdString(format)).toUtf8();
+            std::vector<ResultsModel::Row> rows;
+            for (const std::size_t index : shuffled)
+                rows.push_back({formatDate(format, inDateOrder[index]), "1", "1", "u", "t", "e"});
+            const testing::DateFormatScope scope(format);
+            ResultsModel results = testing::resultsWith(rows);
+            QVERIFY2(comparisonOf(results, 0) == CellComparison::Date, where.constData());
+            SortResults(results, {SortKey{0, true}});
+            for (std::size_t i = 0; i < inDateOrder.size(); ++i)
+                QVERIFY2(results.cell(0, static_cast<int>(i) + 1) ==
+                             formatDate(format, inDateOrder[i]),
+                         (where + " row " + QByteArray::number(qsizetype(i + 1))).constData());
         }
     }
 

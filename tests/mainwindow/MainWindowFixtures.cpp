@@ -25,6 +25,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace tidemark::test {
 
 namespace {
@@ -83,8 +87,28 @@ QStringList selectedNames(const QListWidget* list) {
     return names;
 }
 
-bool addResults(TTidemarkForm& form, const std::function<void(ResultsModel&)>& add) {
-    const ResultsModel& shown = form.results();
+ResultsModel& shownResults(QWidget& form) {
+    return named<ResultsGrid>(form, "AdvStringGrid1")->results();
+}
+
+std::string resultsFolder(QWidget& form) {
+    FileDialog::setNextFileName(QString());
+    if (!triggerAction(form, "Open2"))
+        return {};
+    return FileDialog::takeShown().value(0).folder.toStdString();
+}
+
+bool tableHeld(const std::filesystem::path& datFile) {
+    const int fd = ::open(datFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+bool addResults(QWidget& form, const std::function<void(ResultsModel&)>& add) {
+    const ResultsModel& shown = shownResults(form);
     ResultsModel rows;
     std::vector<ResultsModel::Row> kept;
     for (int row = 0; row < shown.rowCount(); ++row)
@@ -93,14 +117,25 @@ bool addResults(TTidemarkForm& form, const std::function<void(ResultsModel&)>& a
     if (kept.size() > 1)
         rows.replaceRows(kept);
     add(rows);
-    const TempDir folder;
-    const std::string file = (folder / "rows.td").string();
-    ResultsFile::save(file, rows, columnWidthsOf(named<ResultsGrid>(form, "AdvStringGrid1")));
-    const std::string resultsFolder = form.fileLocations().TDExportFolder;
-    FileDialog::setNextFileName(QString::fromStdString(file));
+    // Opened from the results folder itself, the file leaves that folder where it was. A folder
+    // that is missing below an existing one is made for the while; one that cannot hold the file
+    // gives way to a folder of the fixture's own, and the results folder moves there.
+    const std::filesystem::path folder = resultsFolder(form);
+    std::error_code error;
+    const bool made = !folder.empty() && std::filesystem::create_directory(folder, error);
+    const TempDir fallback;
+    const bool usable = !folder.empty() && std::filesystem::is_directory(folder, error) &&
+                        ::access(folder.c_str(), W_OK) == 0;
+    const std::filesystem::path file =
+        (usable ? folder : fallback.path()) / "tidemark-fixture-rows.td";
+    ResultsFile::save(file.string(), rows,
+                      columnWidthsOf(named<ResultsGrid>(form, "AdvStringGrid1")));
+    FileDialog::setNextFileName(QString::fromStdString(file.string()));
     const bool opened = triggerAction(form, "Open2");
     FileDialog::takeShown(); // the fixture's own dialog is none of the test's
-    form.fileLocations().TDExportFolder = resultsFolder;
+    std::filesystem::remove(file, error);
+    if (made)
+        std::filesystem::remove(folder, error);
     return opened;
 }
 

@@ -126,10 +126,22 @@ struct MainWindowControls {
 // The names of the list's selected entries, in list order.
 QStringList selectedNames(const QListWidget* list);
 
+// The rows the window's grid shows, as the grid's own model holds them.
+tidemark::ResultsModel& shownResults(QWidget& form);
+
+// The window's results folder, as the "Open Results..." dialog starts in it: that dialog is shown
+// and cancelled (a cancelled Open refreshes the results commands, as every Open does). Empty when
+// Open was not available.
+std::string resultsFolder(QWidget& form);
+
+// Whether a component of this process or another holds the table whose .DAT file is `datFile`:
+// an open table keeps its file locked.
+bool tableHeld(const std::filesystem::path& datFile);
+
 // Adds rows to the window's results as a user can: the rows shown so far and the new ones are
-// written to a results file by the program's own writer, and "Open Results..." reads it back (the
-// results folder is left as it was). False when Open was not available.
-[[nodiscard]] bool addResults(tidemark::TTidemarkForm& form,
+// written to a results file by the program's own writer, and "Open Results..." reads it back from
+// the results folder, which stays where it was. False when Open was not available.
+[[nodiscard]] bool addResults(QWidget& form,
                               const std::function<void(tidemark::ResultsModel&)>& add);
 
 // The three update archives SE3DAT.ZIP, SE3IDX.ZIP and SE3BLB.ZIP of the table files in

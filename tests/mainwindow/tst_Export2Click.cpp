@@ -1,6 +1,7 @@
 // The File menu's export, driven from the main window: the export type dialog, the results copied
 // into the real staging table of the data folder, the wizard (through its test hook) and the
 // export folder that follows the written file.
+#include "dialogs/FileDialog.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/TDExportTypeUnit.h"
 #include "engine/results/ResultRow.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/DepthSpinEdit.h"
 #include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/TidemarkUnit.h"
+#include "platform/registry/Registry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
@@ -23,6 +25,8 @@
 
 #include <QAction>
 #include <QDate>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -133,10 +137,11 @@ private slots:
             {"3/7/2026", "5", "1", "b.test", "Demo", "term 5"},
         };
         QCOMPARE(readWithPython("csv", file, "'"), expected);
-        QCOMPARE(form->fileLocations().TDExportFolder, out.string());
+        QCOMPARE(resultsFolder(*form), out.string());
         QCOMPARE(opened_, QStringList{QString::fromStdString(file.string())});
-        QCOMPARE(form->SMEWizardDlg1->specificationDir(), form->fileLocations().Cfg);
-        QVERIFY(!form->TDTable.active());
+        QCOMPARE(ExportWizard::queuedRunSpecificationDir(),
+                 (installation.root() / "Cfg/").string());
+        QVERIFY(!tableHeld(installation.data() / (export_staging_table::tableName + ".DAT")));
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 
@@ -230,12 +235,12 @@ private slots:
         const auto form = shownWindow();
         const MainWindowControls ui(*form);
         QVERIFY(addRow(*form, "3/5/2026", 1, "gone.test"));
+        const std::string folder = resultsFolder(*form);
         ResultsGrid* grid = ui.AdvStringGrid1;
         QTest::mouseClick(grid->viewport(), Qt::RightButton, {},
                           grid->visualRect(grid->model()->index(0, 1)).center());
         ui.JvPopupMenu1->hide();
         QVERIFY(triggerAction(*form, "Delete2"));
-        const std::string folder = form->fileLocations().TDExportFolder;
         MessageBox::setNextAnswer(QMessageBox::Ok);
         answerTypeDialog("JvRadioButton1", false);
         QVERIFY(triggerAction(*form, "Export2"));
@@ -243,8 +248,8 @@ private slots:
         QCOMPARE(shown.size(), 1);
         // The display adds its full stop.
         QCOMPARE(shown[0].text, QStringLiteral("'' is not a valid date and time."));
-        QVERIFY(!form->TDTable.active());
-        QCOMPARE(form->fileLocations().TDExportFolder, folder);
+        QVERIFY(!tableHeld(installation.data() / (export_staging_table::tableName + ".DAT")));
+        QCOMPARE(resultsFolder(*form), folder);
         QVERIFY(opened_.isEmpty());
 
         QVERIFY(addRow(*form, "3/5/2026", 4, "d.test"));
@@ -259,6 +264,42 @@ private slots:
         QVERIFY(MessageBox::takeShown().isEmpty());
     }
 
+    // The folder of a failed export is kept even when it does not exist; the next Save dialog
+    // then starts in the nearest folder that does, and offers no folder's name as a file's.
+    void aFailedExportIntoAMissingFolderLeavesTheNextSaveAboveIt() {
+        Installation installation;
+        installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});
+        writeTable(installation.data(), export_staging_table::definition(), {});
+        const auto form = shownWindow();
+        QVERIFY(addRow(*form, "3/5/2026", 1, "a.test"));
+        const auto missing = installation.root() / "nosuch" / "dir";
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        answerTypeDialog("JvRadioButton1", false);
+        ExportWizard::setNextRun(exporting::ExportFormat::Text,
+                                 QString::fromStdString((missing / "x.txt").string()), true);
+        QVERIFY(triggerAction(*form, "Export2"));
+        QCOMPARE(MessageBox::takeShown().size(), 1);
+
+        QString folder = QStringLiteral("(no dialog)");
+        QString name;
+        onNextModal([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                folder = dialog->directory().absolutePath();
+                if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name = edit->text();
+            }
+            modal->close();
+        });
+        QVERIFY(triggerAction(*form, "Save2"));
+        QCOMPARE(folder, QString::fromStdString(installation.root().string()));
+        QCOMPARE(name, QString());
+        QVERIFY(!std::filesystem::exists(installation.root() / "nosuch"));
+        form->close();
+        Registry registry;
+        QVERIFY(registry.OpenKey("Software\\Veltrami\\File Locations"));
+        QCOMPARE(registry.ReadString("TDExportFolder"), missing.string());
+    }
+
     void aCancelledWizardWritesNothingAndKeepsTheFolder() {
         Installation installation;
         installation.writeEngines({{"Demo", "Demo North", "http://demo.test/", ""}});
@@ -267,13 +308,22 @@ private slots:
         const MainWindowControls ui(*form);
         QVERIFY(addRow(*form, "3/5/2026", 1, "a.test"));
         QVERIFY(addRow(*form, "3/5/2026", 2, "b.test"));
-        for (const std::string& start : {form->fileLocations().TDExportFolder, std::string("/")}) {
-            form->fileLocations().TDExportFolder = start;
+        const auto elsewhere = installation.root() / "elsewhere";
+        std::filesystem::create_directory(elsewhere);
+        for (const bool moved : {false, true}) {
+            if (moved) {
+                // A save takes the results folder elsewhere.
+                FileDialog::setNextFileName(QString::fromStdString((elsewhere / "x.td").string()));
+                QVERIFY(triggerAction(*form, "Save2"));
+                FileDialog::takeShown();
+            }
+            const std::string start = resultsFolder(*form);
+            QCOMPARE(start == elsewhere.string(), moved);
             answerTypeDialog("JvRadioButton3", false);
             ExportWizard::setNextRun(exporting::ExportFormat::HTML, QStringLiteral("/never.html"),
                                      false);
             QVERIFY(triggerAction(*form, "Export2"));
-            QCOMPARE(form->fileLocations().TDExportFolder, start);
+            QCOMPARE(resultsFolder(*form), start);
             QVERIFY(!std::filesystem::exists("/never.html"));
             QVERIFY(opened_.isEmpty());
             QCOMPARE(stagedRecords(installation.data()), 2);

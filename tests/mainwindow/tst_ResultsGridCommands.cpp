@@ -34,7 +34,7 @@ const std::vector<Installation::Engine> engines = {
 };
 
 // Hits with ranks `ranks`, as a poll writes them, added through a results file.
-bool addHits(TTidemarkForm& form, std::initializer_list<int> ranks) {
+bool addHits(QWidget& form, std::initializer_list<int> ranks) {
     return addResults(form, [&](ResultsModel& results) {
         for (int rank : ranks)
             AppendResultRow(results, ResultRowValues{rank, 1, "abc.test", "blue whale",
@@ -43,10 +43,10 @@ bool addHits(TTidemarkForm& form, std::initializer_list<int> ranks) {
     });
 }
 
-std::vector<std::string> ranks(TTidemarkForm& form) {
+std::vector<std::string> ranks(QWidget& form) {
     std::vector<std::string> found;
-    for (int row = 1; row < form.results().rowCount(); ++row)
-        found.push_back(form.results().cell(1, row));
+    for (int row = 1; row < shownResults(form).rowCount(); ++row)
+        found.push_back(shownResults(form).cell(1, row));
     return found;
 }
 
@@ -94,30 +94,36 @@ private slots:
         const auto form = showMainWindow();
         const MainWindowControls ui(*form);
         ResultsGrid* grid = ui.AdvStringGrid1;
-        QCOMPARE(form->RightClickedRow, 0);
         rightClick(grid->viewport(), cellCentre(grid, 1));
-        QCOMPARE(form->RightClickedRow, 1);
         QVERIFY(!popupShown(ui)); // no results, no menu
 
         QVERIFY(addHits(*form, {1, 2, 3}));
-        // A press alone opens nothing; its release does.
+        // A press alone opens nothing, yet it marks its row for Delete; its release opens the
+        // menu.
         QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, 2));
-        QCOMPARE(form->RightClickedRow, 2);
         QVERIFY(!ui.JvPopupMenu1->isVisible());
+        QVERIFY(triggerAction(*form, "Delete2"));
+        QCOMPARE(ranks(*form), (std::vector<std::string>{"1", "3"}));
         QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, 2));
         QVERIFY(popupShown(ui));
-        // The header row gives 0, below the last row -1; both still open the menu.
+        // The header row and below the last row still open the menu.
         rightClick(grid->horizontalHeader()->viewport(), QPoint(20, 8));
-        QCOMPARE(form->RightClickedRow, 0);
         QVERIFY(popupShown(ui));
         rightClick(grid->viewport(), QPoint(20, grid->viewport()->height() - 4));
-        QCOMPARE(form->RightClickedRow, -1);
         QVERIFY(popupShown(ui));
         // A left release opens nothing.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, 1));
         QVERIFY(!popupShown(ui));
         QCOMPARE(ui.JvPopupMenu1->actions().size(), 3);
         QVERIFY(ui.Delete2->isEnabled());
+    }
+
+    // Before any right click Delete acts on the header row: nothing goes.
+    void deleteBeforeAnyRightClickDeletesNothing() {
+        const auto form = showMainWindow();
+        QVERIFY(addHits(*form, {1, 2}));
+        QVERIFY(triggerAction(*form, "Delete2"));
+        QCOMPARE(ranks(*form), (std::vector<std::string>{"1", "2"}));
     }
 
     void deleteActsOnTheRightClickedRow() {
@@ -158,7 +164,7 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 1);
         QVERIFY(ui.Print2->isEnabled() && ui.ClearResults2->isEnabled());
         QVERIFY(triggerAction(*form, "Delete2")); // the empty row stays
-        QCOMPARE(form->results().rowCount(), 2);
+        QCOMPARE(shownResults(*form).rowCount(), 2);
     }
 
     void shortcutsActWhileTheGridHasTheFocus() {
@@ -171,13 +177,13 @@ private slots:
         grid->selectRow(0);
         QTest::keyClick(grid, Qt::Key_T, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(),
-                 QString::fromStdString(ClipboardText(form->results(), 1, 1, true)));
+                 QString::fromStdString(ClipboardText(shownResults(*form), 1, 1, true)));
         grid->selectionModel()->select(
             QItemSelection(grid->model()->index(0, 0), grid->model()->index(1, 5)),
             QItemSelectionModel::ClearAndSelect);
         QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(),
-                 QString::fromStdString(ClipboardText(form->results(), 1, 2, false)));
+                 QString::fromStdString(ClipboardText(shownResults(*form), 1, 2, false)));
         QVERIFY(QApplication::clipboard()->text().contains(
             QStringLiteral("\tabc.test\tblue whale\tFinder\r\n")));
 
@@ -190,7 +196,7 @@ private slots:
         // The File menu's Ctrl+C clears, also while the grid has the focus.
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-        QVERIFY(!form->results().hasResults());
+        QVERIFY(!shownResults(*form).hasResults());
         QVERIFY(addHits(*form, {1, 3}));
 
         // Elsewhere the keys belong to the box with the focus.
@@ -226,8 +232,8 @@ private slots:
         QVERIFY(addHits(*form, {1, 2}));
         ui.AdvStringGrid1->setColumnWidth(1, 70);
         QVERIFY(triggerAction(*form, "ClearResults2"));
-        QCOMPARE(form->results().rowCount(), 2);
-        QVERIFY(!form->results().hasResults());
+        QCOMPARE(shownResults(*form).rowCount(), 2);
+        QVERIFY(!shownResults(*form).hasResults());
         QCOMPARE(ui.AdvStringGrid1->columnWidth(1), 70);
         QVERIFY(!ui.Print2->isEnabled());
         QVERIFY(TMessageForm::takeShownRequests().isEmpty());

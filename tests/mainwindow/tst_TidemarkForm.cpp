@@ -1,6 +1,7 @@
 // The main window driven as a user drives it, on the offscreen platform: start-up with its script
 // table check, the engine list and its filter, the inputs and the Go rule, polls against the demo
 // search engine, Stop, the keys, and closing the window while a poll waits on the network.
+#include "dialogs/FileDialog.h"
 #include "dialogs/HelpViewer.h"
 #include "dialogs/LinkOpener.h"
 #include "dialogs/MessageBox.h"
@@ -125,7 +126,7 @@ public:
 };
 
 int resultRows(TTidemarkForm& form) {
-    const ResultsModel& results = form.results();
+    const ResultsModel& results = shownResults(form);
     int rows = 0;
     for (int row = 1; row < results.rowCount(); ++row)
         rows += results.cell(0, row).empty() ? 0 : 1;
@@ -283,6 +284,13 @@ private slots:
         QCOMPARE(comboEntries(ui.ComboBox1), QStringList({"All", "Demo North", "Say \"Hi\""}));
         QCOMPARE(listed(ui.ListBox1), QStringList({"alpha", "Beta", "Gamma"}));
         QCOMPARE(selectedNames(ui.ListBox1), QStringList({"alpha"}));
+        // The highlighted first engine shows its link and notes, as after a start with scripts.
+        QVERIFY(ui.HTMLabel1->text().contains(QStringLiteral("http://alpha.example/")));
+        QVERIFY(ui.HTMLabel1->text().contains(QStringLiteral(">alpha</a>")));
+        QCOMPARE(ui.DBMemo1->toPlainText(), QStringLiteral("Alpha's notes"));
+        QVERIFY(
+            !saveScreenshot(form.get(), QStringLiteral("main-window-scripts-after-declined-start"))
+                 .isEmpty());
     }
 
     void downloadThatBringsNoScriptsWarnsAndEndsTheStart() {
@@ -640,7 +648,7 @@ private slots:
         QVERIFY(busySeen);
         // Every result of the first pages holds "http://": each is a hit of its engine.
         QVERIFY(resultRows(*form) >= 5 * 10);
-        QCOMPARE(ui.AdvStringGrid1->model()->rowCount(), form->results().rowCount() - 1);
+        QCOMPARE(ui.AdvStringGrid1->model()->rowCount(), shownResults(*form).rowCount() - 1);
         QCOMPARE(ui.AdvStringGrid1->model()->headerData(5, Qt::Horizontal).toString(),
                  QStringLiteral("Search Engine"));
         QCOMPARE(ui.AdvStringGrid1->model()->index(0, 5).data().toString(),
@@ -712,6 +720,60 @@ private slots:
         QVERIFY(ui.JvXPButton1->isEnabled());
     }
 
+    void aSecondRunStartsWithTheLinkOnTheEngineTheUserFocused_data() {
+        QTest::addColumn<int>("focusedRow");
+        QTest::newRow("the first engine") << 0;
+        QTest::newRow("an engine in the middle") << 2;
+    }
+
+    // The first run ends on the last engine it polled; the list's focus, and so the link that
+    // follows it, is where the user left it when the next input change or run comes.
+    void aSecondRunStartsWithTheLinkOnTheEngineTheUserFocused() {
+        QFETCH(int, focusedRow);
+        DemoWindow demo;
+        const auto& form = demo.form;
+        const MainWindowControls& ui = *demo.ui;
+        QListWidget* list = ui.ListBox1;
+        demo.fillInputs(QStringLiteral("nowhere.invalid"), QStringLiteral("10"));
+        if (focusedRow != 0) {
+            // Ctrl-clicked off and on again: every engine stays selected, the clicked one focused.
+            const QPoint centre = list->visualItemRect(list->item(focusedRow)).center();
+            for (int click = 0; click < 2; ++click)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, centre);
+        }
+        QCOMPARE(selectedNames(list).size(), 5);
+        const QString focused = list->item(focusedRow)->text();
+        const QString link = ui.HTMLabel1->text();
+        QVERIFY2(link.contains(focused), qPrintable(link));
+
+        QTest::mouseClick(ui.JvXPButton1, Qt::LeftButton);
+        QCOMPARE(ui.JvSpecialProgress1->text(), QStringLiteral("Done... 100%"));
+        // A new depth between the runs runs the Go rule, which follows the focused engine.
+        ui.AdvSpinEdit1->setText(QStringLiteral("12"));
+        QCOMPARE(ui.HTMLabel1->text(), link);
+        QCOMPARE(list->currentRow(), focusedRow);
+        QCOMPARE(selectedNames(list).size(), 5);
+
+        QStringList linksSeen;
+        QString shot;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            if (!linksSeen.contains(ui.HTMLabel1->text()))
+                linksSeen << ui.HTMLabel1->text();
+            if (shot.isEmpty() && ui.JvXPButton2->isEnabled())
+                shot = saveScreenshot(
+                    form.get(),
+                    QStringLiteral("main-window-second-run-start-row%1").arg(focusedRow));
+        });
+        watch.start(5);
+        slowDownEveryEngine(demo.site);
+        QTest::mouseClick(ui.JvXPButton1, Qt::LeftButton);
+        watch.stop();
+        QCOMPARE(linksSeen, QStringList({link}));
+        QVERIFY(!shot.isEmpty());
+        QCOMPARE(list->currentRow(), focusedRow);
+    }
+
     // Enter in the term box starts the run, which disables the box and so moves the focus away:
     // neither box gains a history entry.
     void aPollStartedWithEnterAddsNoHistoryEntry() {
@@ -780,9 +842,11 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(resultRows(*form), 20);
         QVERIFY(form->isVisible());
+        QVERIFY(tableHeld(demo.installation.data() / "SE3.DAT"));
         QTest::keyClick(ui.LUCombo2->lineEdit(), Qt::Key_Escape);
         QVERIFY(!form->isVisible());
-        QVERIFY(form->closing());
+        // Closed, not only hidden: the window has let go of the script table.
+        QVERIFY(!tableHeld(demo.installation.data() / "SE3.DAT"));
     }
 
     void ctrlCInTheTermBoxClearsResultsWhileThereAreAny() {
@@ -914,9 +978,8 @@ private slots:
         QVERIFY(closedWhilePolling);
         QVERIFY(screenshot || how != QLatin1String("close box"));
         QVERIFY2(afterClose < 1000, qPrintable(QString::number(afterClose)));
-        QVERIFY(form->closing());
         QVERIFY(!form->isVisible());
-        QVERIFY(!form->SE3Table.active());
+        QVERIFY(!tableHeld(installation.data() / "SE3.DAT"));
         QVERIFY(!ui.JvXPButton2->isEnabled());
         QCOMPARE(trickle.requests().size(), 1u);
     }
@@ -951,16 +1014,22 @@ private slots:
     void closingWritesTheResultsFolderBackAndAFailingWriteStillCloses() {
         Installation installation;
         installation.writeEngines(smallEngines);
+        const auto elsewhere = installation.root() / "elsewhere";
+        std::filesystem::create_directory(elsewhere);
         {
             const auto form = showMainWindow();
             const MainWindowControls ui(*form);
-            form->fileLocations().TDExportFolder = "/somewhere/else";
+            // A save takes the results folder along.
+            QVERIFY(addResultRow(*form));
+            FileDialog::setNextFileName(QString::fromStdString((elsewhere / "kept.td").string()));
+            QVERIFY(triggerAction(*form, "Save2"));
+            FileDialog::takeShown();
             form->close();
             QVERIFY(!form->isVisible());
         }
         Registry registry;
         QVERIFY(registry.OpenKey("Software\\Veltrami\\File Locations"));
-        QCOMPARE(registry.ReadString("TDExportFolder"), std::string("/somewhere/else"));
+        QCOMPARE(registry.ReadString("TDExportFolder"), elsewhere.string());
         registry.CloseKey();
 
         const auto form = showMainWindow();

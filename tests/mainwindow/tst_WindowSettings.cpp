@@ -8,9 +8,13 @@
 #include "grid/ResultsGrid.h"
 #include "mainwindow/HistoryComboBox.h"
 #include "mainwindow/TidemarkUnit.h"
+#include "platform/settings/IniFile.h"
 #include "program/TidemarkApplication.h"
 #include "tests/mainwindow/MainWindowFixtures.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/WriteProtection.h"
+
+#include <filesystem>
 
 #include <QAction>
 #include <QScreen>
@@ -94,38 +98,44 @@ private slots:
                 results.setCell(5, row, "Alpha");
             }
         }));
-        const ResultsModel& results = form->results();
+        const ResultsModel& results = shownResults(*form);
         ui.AdvStringGrid1->setColumnWidth(0, 91);
         ui.AdvStringGrid1->setColumnWidth(3, 150);
         const auto savedRows = rowsOf(results);
         const auto savedWidths = widthsOf(ui, 5);
 
-        const std::string saved = (installation.root() / "kept").string();
+        const auto first = installation.root() / "first";
+        const auto second = installation.root() / "second";
+        std::filesystem::create_directories(first);
+        std::filesystem::create_directories(second);
+        const std::string saved = (first / "kept").string();
         FileDialog::setNextFileName(QString::fromStdString(saved));
         QVERIFY(triggerAction(*form, "Save2"));
         QCOMPARE(FileDialog::takeShown().value(0).title,
                  QStringLiteral("Save contents of Tidemark"));
         QVERIFY(readFile(saved + ".td").starts_with("6,4\r\ncw 0,91\r\n"));
-        QCOMPARE(form->fileLocations().TDExportFolder, installation.root().string());
+        QCOMPARE(resultsFolder(*form), first.string());
 
         QVERIFY(triggerAction(*form, "ClearResults2"));
         ui.AdvStringGrid1->setColumnWidth(0, 30);
         ui.AdvStringGrid1->setColumnWidth(3, 30);
         QVERIFY(!ui.Save2->isEnabled());
-        form->fileLocations().TDExportFolder = "/";
-        FileDialog::setNextFileName(QString::fromStdString(saved + ".td"));
+        // Opened from another folder: the dialog starts in the folder of the save, and the
+        // results folder moves on to the opened file's.
+        std::filesystem::copy_file(saved + ".td", second / "kept.td");
+        FileDialog::setNextFileName(QString::fromStdString((second / "kept.td").string()));
         QVERIFY(triggerAction(*form, "Open2"));
         const auto shown = FileDialog::takeShown();
         QCOMPARE(shown.value(0).title, QStringLiteral("Open a Tidemark file"));
-        QCOMPARE(shown.value(0).folder, QStringLiteral("/"));
-        QVERIFY(rowsOf(form->results()) == savedRows);
+        QCOMPARE(shown.value(0).folder, QString::fromStdString(first.string()));
+        QVERIFY(rowsOf(shownResults(*form)) == savedRows);
         QCOMPARE(widthsOf(ui, 5), savedWidths);
         QCOMPARE(ui.AdvStringGrid1->model()->rowCount(), 3);
         QCOMPARE(ui.AdvStringGrid1->model()->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("URL"));
         QVERIFY(ui.Save2->isEnabled()); // the results menus follow the opened rows
         QVERIFY(!saveScreenshot(form.get(), QStringLiteral("results-file-opened")).isEmpty());
-        QCOMPARE(form->fileLocations().TDExportFolder, installation.root().string());
+        QCOMPARE(resultsFolder(*form), second.string());
     }
 
     void settingsWrittenByOneStartAreReadByTheNext() {
@@ -199,6 +209,30 @@ private slots:
         const MainWindowControls ui(*form);
         QCOMPARE(ui.LUCombo1->history(), newest);
         form->close();
+    }
+
+    // The window opens with its design state, but what the file holds is the user's: the close
+    // leaves it and says why, once.
+    void settingsFileThatCannotBeReadIsReportedOnceAndKept() {
+        Installation installation;
+        installation.writeEngines(engines);
+        const auto path = installation.root() / "FORM.INI";
+        const unsigned long long size = IniFile::maxFileSize + 1;
+        makeSparseFile(path, "[FennickST]\r\nItem1=kept\r\n", size);
+        const auto form = showWindow(installation);
+        const MainWindowControls ui(*form);
+        QCOMPARE(ui.LUCombo1->count(), 0);
+        ui.LUCombo1->addToHistory(QStringLiteral("new term"));
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        form->close();
+        QVERIFY(!form->isVisible());
+        const auto shown = MessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QString::fromStdString("Cannot read \"" + path.string() +
+                                                       "\": it is larger than 4 MiB."));
+        QCOMPARE(std::filesystem::file_size(path), size);
+        QVERIFY(readFile(path).starts_with("[FennickST]\r\nItem1=kept\r\n"));
     }
 
     void readOnlyProgramFolderIsReportedAndTheWindowStillCloses() {

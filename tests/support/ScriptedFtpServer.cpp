@@ -123,6 +123,11 @@ void ScriptedFtpServer::streamWithoutEnd(const std::string& name) {
     endless_.push_back(name);
 }
 
+void ScriptedFtpServer::withholdGreeting() {
+    std::lock_guard lock(mutex_);
+    greet_ = false;
+}
+
 void ScriptedFtpServer::setTransferEndReply(const std::string& replyBytes) {
     std::lock_guard lock(mutex_);
     transferEndReply_ = replyBytes;
@@ -161,7 +166,13 @@ void ScriptedFtpServer::serve() {
 }
 
 void ScriptedFtpServer::serveSession(int control) {
-    sendAll(control, "220 Scripted FTP server ready.\r\n");
+    bool greet = true;
+    {
+        std::lock_guard lock(mutex_);
+        greet = greet_;
+    }
+    if (greet)
+        sendAll(control, "220 Scripted FTP server ready.\r\n");
     std::string received;
     while (!stopping_) {
         const auto lineEnd = received.find('\n');

@@ -48,6 +48,9 @@ public:
     // replies that the transfer is complete.
     void streamWithoutEnd(const std::string& name);
     static constexpr std::size_t kEndlessStreamCap = 64 * 1024 * 1024;
+    // The server takes each connection but never sends its greeting; it still records any
+    // command line that comes.
+    void withholdGreeting();
     // What the server replies once a transfer's data has been sent.
     void setTransferEndReply(const std::string& replyBytes);
     // Data connections are opened from this local address (e.g. "127.0.0.2").
@@ -88,6 +91,7 @@ private:
     std::map<std::string, std::size_t> breaks_;
     std::vector<std::string> endless_;
     std::map<std::string, int> delays_;
+    bool greet_ = true;
     std::string transferEndReply_ = "226 Transfer complete.\r\n";
     std::string dataSource_;
     std::vector<std::string> commands_;

@@ -1,6 +1,7 @@
 #include "tests/support/StaleEntries.h"
 
-#include "platform/Temporaries.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Temporaries.h"
 #include "tests/support/KilledChild.h"
 #include "tests/support/TestPaths.h"
 
@@ -72,7 +73,7 @@ std::string killedStagingFolder(const fs::path& folder, const std::string& prefi
 }
 
 UserLookAlikes::UserLookAlikes(const fs::path& target)
-    : folder_(target.parent_path()), prefix_(target.filename().string() + ".tmp-") {
+    : folder_(target.parent_path()), prefix_(atomicWritePrefix(target)) {
     for (const std::string& tail : fileTails)
         writeFile(folder_ / (prefix_ + tail), "the user's " + tail);
     fs::create_directory(folder_ / (prefix_ + folderTail));

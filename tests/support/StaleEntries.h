@@ -24,8 +24,8 @@ std::string killedTemporaryFile(const std::filesystem::path& folder, const std::
 std::string killedStagingFolder(const std::filesystem::path& folder, const std::string& prefix);
 
 // The user's own files and folders named like temporaries of writes of `target` ("r.td.tmp-notes",
-// a folder "r.td.tmp-backup/" with a file in it, a name with a random-looking tail), made beside
-// it and aged.
+// a folder "r.td.tmp-backup/" with a file in it, a name with a random-looking tail; for a long
+// name, its temporaries' shortened beginning), made beside it and aged.
 class UserLookAlikes final {
 public:
     explicit UserLookAlikes(const std::filesystem::path& target);

@@ -145,6 +145,37 @@ TEST_F(DemoServerTest, RejectsMalformedRandomValuesAndUnknownPages) {
     EXPECT_EQ(exchange(*connection, "/nowhere").rfind("HTTP/1.1 404 ", 0), 0u);
 }
 
+// Past its last result every engine answers as one that has run out: with a page too short for a
+// poll to take (under ten characters once its leading line breaks are gone), which it counts as a
+// failed fetch. The page before it still lists the last results.
+TEST_F(DemoServerTest, PastItsLastResultAnEngineAnswersWithAShortPage) {
+    const struct {
+        const char* lastPage;
+        const char* pastTheEnd;
+        const char* lastResult;
+    } engines[] = {
+        {"/aurora/search?q=x&r=k&start=9990", "/aurora/search?q=x&r=k&start=10000",
+         "data-n=\"10000\""},
+        {"/borealis/results?query=x&page=8", "/borealis/results?query=x&page=9", "Page 8"},
+        {"/cirrus/q/x/7", "/cirrus/q/x/8", "<h3 class=\"c\">49. "},
+        {"/dune/?s=x&sid=ABCDEFGH&first=990", "/dune/?s=x&sid=ABCDEFGH&first=1000", "page 100"},
+        {"/estuary/s?k=x&o=135", "/estuary/s?k=x&o=150", "<!--r150-->"},
+    };
+    // Each answer is read up to the close, whatever its framing.
+    const std::string closing = "Connection: close\r\n";
+    for (const auto& engine : engines) {
+        const std::string last = exchange(*connect(), engine.lastPage, closing);
+        EXPECT_EQ(last.rfind("HTTP/1.1 200 ", 0), 0u) << engine.lastPage;
+        EXPECT_NE(last.find(engine.lastResult), std::string::npos) << engine.lastPage;
+
+        const std::string past = exchange(*connect(), engine.pastTheEnd, closing);
+        EXPECT_EQ(past.rfind("HTTP/1.1 200 ", 0), 0u) << engine.pastTheEnd;
+        std::string body = past.substr(past.find("\r\n\r\n") + 4);
+        body.erase(0, body.find_first_not_of("\r\n"));
+        EXPECT_LT(body.size(), 10u) << engine.pastTheEnd << ": " << body;
+    }
+}
+
 TEST_F(DemoServerTest, EstuaryEndsItsAnswersByClosing) {
     auto connection = connect();
     const std::string answer = exchange(*connection, "/estuary/s?k=a_b&o=15");

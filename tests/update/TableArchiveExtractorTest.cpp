@@ -1,6 +1,6 @@
 #include "update/TableArchiveExtractor.h"
 
-#include "platform/Temporaries.h"
+#include "platform/files/Temporaries.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
 #include "tests/update/UpdateTestSupport.h"

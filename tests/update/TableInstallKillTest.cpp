@@ -1,5 +1,5 @@
 #include "platform/Exceptions.h"
-#include "platform/FileSetInstall.h"
+#include "platform/files/FileSetInstall.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"

@@ -2,7 +2,9 @@
 #include "dialogs/MessageBox.h"
 #include "engine/script/ScriptTable.h"
 #include "platform/net/IdleHook.h"
+#include "platform/net/WaitDeadline.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/QtLocales.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TestPaths.h"
 #include "tests/update/UpdateTestSupport.h"
@@ -10,9 +12,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -127,6 +132,29 @@ private slots:
         test::saveScreenshot(&form, QStringLiteral("RemoteUpdateForm"));
     }
 
+    // The bar's percentage is written as every other number of the program is, in Latin digits
+    // with a "%" after them, whatever language the desktop has.
+    void theBarShowsItsPercentageInLatinDigitsUnderEveryLocale() {
+        const test::DefaultLocaleGuard guard;
+        for (const QLocale& locale : test::everyQtLocale()) {
+            QLocale::setDefault(locale);
+            const TRemoteUpdateForm form{script_table::definition()};
+            const QString text = part<QProgressBar>(&form, "JvSpecialProgress1")->text();
+            QVERIFY2(text == QStringLiteral("0%"), qPrintable(locale.name() + ": " + text));
+        }
+    }
+
+    void aRunUnderPersianEndsAtOneHundredPercentInLatinDigits() {
+        const test::DefaultLocaleGuard guard;
+        QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+        TRemoteUpdateForm form{script_table::definition()};
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(part<QPushButton>(&form, "JvXPButton1"), Qt::LeftButton);
+        QCOMPARE(memoOf(form), updatedMemo);
+        QCOMPARE(part<QProgressBar>(&form, "JvSpecialProgress1")->text(), QStringLiteral("100%"));
+    }
+
     void byHandTheTimerStartsNothing() {
         TRemoteUpdateForm form{script_table::definition()};
         form.show();
@@ -191,6 +219,59 @@ private slots:
         QCOMPARE(memoOf(form).last(), QStringLiteral("Done"));
         QVERIFY(!form.isVisible());
         QVERIFY(world_->tablesOfVersion("2"));
+    }
+
+    void withoutAReadTimeoutEscOrCloseEndsAStalledWaitAtOnce_data() {
+        QTest::addColumn<QString>("stall");
+        QTest::addColumn<QString>("how");
+        for (const char* stall : {"no greeting", "no reply to CWD"})
+            for (const char* how : {"Esc", "close box"})
+                QTest::addRow("%s, %s", stall, how) << QString(stall) << QString(how);
+    }
+
+    void withoutAReadTimeoutEscOrCloseEndsAStalledWaitAtOnce() {
+        QFETCH(QString, stall);
+        QFETCH(QString, how);
+        const std::string marker = "-rw-r--r-- 1 ftp ftp 1 Jan 01 2020 SE3DAT.ZIP";
+        world_->hive.setNetworkValue("FTPReadTimeout", "0");
+        world_->hive.setNetworkValue("FTPLastSE3", marker);
+        if (stall == QLatin1String("no greeting"))
+            world_->server.withholdGreeting();
+        else
+            world_->server.setReply("CWD", "");
+        TRemoteUpdateForm form{script_table::definition()};
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        bool waiting = false;
+        QElapsedTimer sinceUserActed;
+        QTimer::singleShot(300, &form, [&] {
+            waiting = form.running();
+            sinceUserActed.start();
+            if (how == QLatin1String("Esc"))
+                pressKey(&form, Qt::Key_Escape);
+            else
+                form.close();
+        });
+        // Should the wait not end, the test gives up on it after three seconds, and an error box
+        // that this may bring does not hold it either.
+        const net::ScopedWaitDeadline giveUp;
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QTimer::singleShot(3300, &form, [] { net::abandonWaitsAt(net::WaitClock::now()); });
+        QTest::mouseClick(part<QPushButton>(&form, "JvXPButton1"), Qt::LeftButton);
+        const qint64 afterUserActed = sinceUserActed.elapsed();
+
+        QVERIFY(waiting);
+        QVERIFY2(afterUserActed < 1000, qPrintable(QString::number(afterUserActed)));
+        QVERIFY(!form.isVisible());
+        QVERIFY(MessageBox::takeShown().isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(world_->tablesOfVersion("1"));
+        QCOMPARE(world_->hive.networkValue("FTPLastSE3"), std::optional<std::string>(marker));
+        const std::vector<std::string> commands = world_->server.commands();
+        if (stall == QLatin1String("no greeting"))
+            QVERIFY(commands.empty());
+        else
+            QCOMPARE(commands.back(), std::string("CWD scripts"));
     }
 
     void unattendedRunsAfterTwoSecondsAndClosesItself() {

@@ -148,11 +148,9 @@ DemoAnswer renderAurora(const DemoEngineInfo& info, const PageQuery& query, cons
                        "\">';</script>\n</head>\n<body>\n<div id=\"top\"><form "
                        "action=\"/aurora/search\"><input name=\"q\" value=\"" +
                        term + "\"><input type=\"submit\" value=\"Search\"></form></div>\n";
-    page += listing.results.empty()
-                ? "<p class=\"stats\">No more results for <b>" + term + "</b></p>\n"
-                : "<p class=\"stats\">Results " + std::to_string(listing.firstRank) + " to " +
-                      std::to_string(listing.results.back().first) + " of about " +
-                      std::to_string(info.totalResults) + " for <b>" + term + "</b></p>\n";
+    page += "<p class=\"stats\">Results " + std::to_string(listing.firstRank) + " to " +
+            std::to_string(listing.results.back().first) + " of about " +
+            std::to_string(info.totalResults) + " for <b>" + term + "</b></p>\n";
     page += "<ol class=\"results\" start=\"" + std::to_string(listing.firstRank) + "\">\n";
     for (const auto& [rank, site] : listing.results)
         page += "<li class=\"res\" data-n=\"" + std::to_string(rank) + "\"><a href=\"http://" +

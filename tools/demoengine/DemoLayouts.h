@@ -43,8 +43,8 @@ struct PageQuery {
 // is malformed for that engine (then `problem` says why, for a 400 answer).
 bool readPageQuery(const DemoRequest& request, PageQuery& query, std::string& problem);
 
-// The result page for `query`; `host` is the Host header, for absolute links. The results shown
-// are appended to `served`.
+// The result page for `query`, whose first rank must lie within the engine's results; `host` is
+// the Host header, for absolute links. The results shown are appended to `served`.
 DemoAnswer renderResultPage(const PageQuery& query, const std::string& host,
                             std::vector<ServedResult>& served);
 

@@ -111,6 +111,10 @@ DemoAnswer DemoSite::answerPage(const DemoRequest& request) {
     const bool fails = takeFailure(query.engine, request, failure);
     if (fails && failure != FailureKind::Slow)
         return failureAnswer(failure);
+    // Past its last result an engine that has run out answers with next to nothing, which a poll
+    // counts as a failed fetch: the run ends after its retries instead of paging on to the depth.
+    if (query.firstRank > findDemoEngine(query.engine)->totalResults)
+        return failureAnswer(FailureKind::ShortPage);
     std::vector<ServedResult> shown;
     DemoAnswer answer = renderResultPage(query, request.header("host"), shown);
     std::lock_guard lock(mutex_);

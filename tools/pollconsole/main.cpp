@@ -13,7 +13,7 @@
 #include "engine/poll/PollRun.h"
 #include "engine/poll/SE3PollScriptTable.h"
 #include "platform/Exceptions.h"
-#include "platform/FileSizeLimit.h"
+#include "platform/files/FileSizeLimit.h"
 #include "platform/registry/Registry.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"

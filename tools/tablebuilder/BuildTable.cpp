@@ -1,7 +1,7 @@
 #include "tools/tablebuilder/BuildTable.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Temporaries.h"
+#include "platform/files/Temporaries.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"

@@ -3,7 +3,7 @@
 #include "engine/script/ExportStagingTable.h"
 #include "engine/script/ScriptTable.h"
 #include "platform/Exceptions.h"
-#include "platform/FileSizeLimit.h"
+#include "platform/files/FileSizeLimit.h"
 #include "tools/tablebuilder/BuildTable.h"
 #include "tools/tablebuilder/RecordSource.h"
 

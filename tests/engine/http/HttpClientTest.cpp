@@ -328,7 +328,8 @@ TEST(HttpClient, ErrorBodyWaitsTwoSecondsThenReadTimeoutAppliesAgain) {
     server.reply("HTTP/1.1 500 Oops\r\nContent-Length: 10\r\n\r\nstal");
     server.reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nstal");
     HttpSettings settings = testSettings();
-    settings.readTimeout = 100;
+    // Short, yet long enough that the two seconds fit within the bound on the whole answer.
+    settings.readTimeout = 200;
     HttpClient client(settings);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(messageOf([&] { client.Get(server.url("/")); }), "HTTP/1.1 500 Oops");

@@ -1,6 +1,8 @@
 #include "engine/pages/PageSteps.h"
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +365,43 @@ TEST(SplitPageIntoChunks, MarksAsTheStepByStepRulesDoOnRandomPages) {
                 << family.name << ": page \"" << page << "\" template \"" << markerTemplate
                 << "\" ordinal " << ordinal << (tagFirst ? " TagFirst" : "");
         }
+    }
+}
+
+// Pages whose results are numbered in another order than the page's: backwards, shuffled, odd
+// ones first. Each mark then lands in front of, or between, those made before it.
+TEST(SplitPageIntoChunks, MarksResultsNumberedOutOfPageOrderAsTheRulesDo) {
+    struct Shape {
+        std::string markerTemplate;
+        std::string prefix;
+        std::string suffix;
+    } shapes[] = {{"<li>~*~*n~*~*. ", "<li>", ". "},
+                  {"<li>*~*~*n~*~*. ", "<li>*", ". "},
+                  {"~*x~*~*~*~*", "~*x", ""}};
+    const std::string_view filler = "ab *~x12<>.";
+    std::mt19937 random(2718);
+    for (int round = 0; round < 600; ++round) {
+        const Shape& shape = shapes[random() % std::size(shapes)];
+        const int results = 1 + static_cast<int>(random() % 30);
+        std::vector<int> numbers(static_cast<std::size_t>(results));
+        for (int i = 0; i < results; ++i)
+            numbers[static_cast<std::size_t>(i)] = i + 1;
+        const unsigned order = random() % 3;
+        if (order == 0)
+            std::reverse(numbers.begin(), numbers.end());
+        else if (order == 1)
+            std::shuffle(numbers.begin(), numbers.end(), random);
+        else
+            std::stable_partition(numbers.begin(), numbers.end(), [](int n) { return n % 2; });
+        std::string page = randomPage(random, filler, 12);
+        for (const int n : numbers)
+            page += shape.prefix + std::to_string(n) + shape.suffix + randomPage(random, filler, 8);
+        const int ordinal = 1 + static_cast<int>(random() % 3);
+        const bool tagFirst = random() % 4 == 0;
+        ASSERT_EQ(split(page, {shape.markerTemplate}, ordinal, tagFirst).PreviousPage,
+                  markedByTheRules(page, shape.markerTemplate, ordinal, tagFirst))
+            << "page \"" << page << "\" template \"" << shape.markerTemplate << "\" ordinal "
+            << ordinal << (tagFirst ? " TagFirst" : "");
     }
 }
 

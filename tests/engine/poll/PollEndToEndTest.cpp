@@ -3,6 +3,7 @@
 #include "engine/poll/HttpPollNetwork.h"
 #include "engine/poll/PollRun.h"
 #include "engine/poll/SE3PollScriptTable.h"
+#include "platform/net/IdleHook.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Session.h"
 #include "platform/tables/Table.h"
@@ -169,6 +170,27 @@ TEST_F(PollEndToEndTest, ExactMatchFindsOneSiteWhereverTheEnginesServedIt) {
                                   "widgets</a>");
     EXPECT_EQ((*borealis)[5], "<!--Borealis (demo)--><a href=\"" + server.baseUrl() +
                                   "/borealis/\">Borealis (demo)</a>");
+}
+
+// Dune lists 1,000 results on 100 pages. At the largest depth the run must end when the results
+// end, not page on through thousands of empty pages to the depth.
+TEST_F(PollEndToEndTest, AnEngineThatRunsOutOfResultsEndsAfterItsRetries) {
+    window->engines = {{"Dune (demo)", true}};
+    window->urlText = "http://";
+    window->anyMatchTicked = true;
+    window->depth = 9999;
+    // Should the run page on, the user gives up on it.
+    const net::ScopedIdleHook user([this] {
+        if (site.pageRequests("dune") > 300)
+            window->members.StopRequested = true;
+    });
+    runPoll();
+
+    // A hundred pages, then the page past the last result four times (RetryLimit 3).
+    EXPECT_EQ(site.pageRequests("dune"), 100 + 4);
+    EXPECT_EQ(rowKeys().size(), 1000u);
+    EXPECT_THAT(window->captions(), ::testing::Contains("Error: Minimal data returned"));
+    EXPECT_EQ(window->captions().back(), "Done... 100%");
 }
 
 TEST_F(PollEndToEndTest, APageThatKeepsFailingEndsOnlyItsEngine) {

@@ -105,9 +105,9 @@ TEST_P(PollStopDuringATricklingFetchTest, TheFetchGetsTheReadTimeoutThenEndsWith
 
 INSTANTIATE_TEST_SUITE_P(ReadTimeouts, PollStopDuringATricklingFetchTest,
                          ::testing::Values(StopCase{400, 300ms, 2s},
-                                           // A read timeout of 0 waits for ever: the fetch gets
-                                           // a few seconds instead.
-                                           StopCase{0, 2500ms, 6s}),
+                                           // A read timeout of 0 waits for ever: Stop ends the
+                                           // fetch within a second instead.
+                                           StopCase{0, 400ms, 1s}),
                          [](const ::testing::TestParamInfo<StopCase>& info) {
                              return "ReadTimeout" + std::to_string(info.param.readTimeout);
                          });
@@ -151,6 +151,33 @@ TEST_F(PollHostileServerTest, AClosingWindowEndsTheWaitBeforeAFetch) {
     EXPECT_LE(Clock::now() - start, 2s);
     EXPECT_THAT(network.requestedUrls, IsEmpty());
     EXPECT_EQ(window.events.back(), "cursor default");
+}
+
+// A byte a second never lets a wait of 2000 ms run out; the answer as a whole gets twelve read
+// timeouts, 24 s, and then fails as a read timeout does: the page is tried again.
+TEST_F(PollHostileServerTest, ATricklingPageFailsAfterTwelveReadTimeoutsAndIsTriedAgain) {
+    window.engines.pop_back();
+    ScriptedReply trickle;
+    trickle.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n"};
+    for (int i = 0; i < 100; ++i)
+        trickle.pieces.push_back("x");
+    trickle.pauseMs = 1000;
+    server.reply(trickle);
+    const std::string page = listPage(10, 4);
+    server.reply("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" +
+                 page);
+    network.retryLimit = 1;
+    runPollWhileUser(2000, [] {});
+    const auto took = runEnded - firstFetch.value();
+    EXPECT_GE(took, 24s);
+    EXPECT_LE(took, 27s);
+    EXPECT_EQ(network.requestedUrls.size(), 2u);
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0], server.requests()[1]);
+    EXPECT_THAT(window.captions(), ElementsAre("Working ... 0%", "Working ... 0% Alpha",
+                                               "Read Timeout", "100% Alpha", "Done... 100%"));
+    ASSERT_EQ(window.rows().size(), 1u);
+    EXPECT_EQ(window.rows()[0][1], "4");
 }
 
 TEST_F(PollHostileServerTest, APagePastTheBoundIsAFailedFetchAndTheRunGoesOn) {

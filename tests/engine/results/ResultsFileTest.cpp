@@ -1,7 +1,9 @@
 #include "engine/results/ResultsFile.h"
 
 #include "tests/support/ErrorMessage.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/PythonScript.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
@@ -11,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -386,7 +389,7 @@ TEST(ResultsFile, FailedSaveLeavesThePreviousFileByteForByte) {
             messageOf([&] { ResultsFile::save(path, modelOf(big), startWidths); });
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
-        EXPECT_EQ(message, "File too large");
+        EXPECT_EQ(message, "Cannot save " + path + ": File too large");
     }
     EXPECT_TRUE(readFile(path) == previous);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
@@ -417,6 +420,26 @@ TEST(ResultsFile, FailedSaveLeavesThePreviousFileByteForByte) {
               "Cannot Create " + noFolder);
 }
 
+TEST(ResultsFile, SaveOnAFullDiskNamesTheFileAndKeepsThePreviousOne) {
+    TempDir folder;
+    const std::string path = (folder / "kept.td").string();
+    Rows big{header()};
+    for (int i = 1; i < 2000; ++i)
+        big.push_back(resultRow(std::to_string(i)));
+    const std::optional<std::string> report =
+        tidemark::test::onFullDisk(folder.path(), 16 * 1024, [&] {
+            writeFile(path, "6,2\r\nthe previous file\r\n");
+            const std::string message =
+                messageOf([&] { ResultsFile::save(path, modelOf(big), startWidths); });
+            const bool kept = readFile(path) == "6,2\r\nthe previous file\r\n";
+            return message + (kept ? "; kept" : "; changed") + "; " +
+                   std::to_string(tidemark::test::namesIn(folder.path()).size());
+        });
+    if (!report)
+        GTEST_SKIP() << "this system lets no process mount a file system of its own";
+    EXPECT_EQ(*report, "Cannot save " + path + ": No space left on device; kept; 1");
+}
+
 TEST(ResultsFile, SaveKeepsTheUsersFilesNamedLikeItsTemporaries) {
     TempDir folder;
     const std::string path = (folder / "r.td").string();
@@ -428,6 +451,25 @@ TEST(ResultsFile, SaveKeepsTheUsersFilesNamedLikeItsTemporaries) {
     expected.push_back("r.td");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(tidemark::test::namesIn(folder.path()), expected);
+}
+
+TEST(ResultsFile, SavesUnderTheLongestNamesAFolderHolds) {
+    TempDir folder;
+    std::vector<std::string> saved;
+    for (const std::string& letter : tidemark::test::longNameLetters())
+        for (const std::string& name : tidemark::test::longNames(letter, ".td")) {
+            SCOPED_TRACE(name.size());
+            const std::string path = (folder / name).string();
+            EXPECT_EQ(messageOf([&] { ResultsFile::save(path, modelOf(threeRows), startWidths); }),
+                      "(no error)");
+            ResultsModel opened;
+            ColumnWidths widths = startWidths;
+            ResultsFile::open(path, opened, widths);
+            EXPECT_EQ(rowsOf(opened), threeRows);
+            saved.push_back(name);
+        }
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(tidemark::test::namesIn(folder.path()), saved);
 }
 
 TEST(ResultsFile, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {

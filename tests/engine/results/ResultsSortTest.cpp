@@ -44,6 +44,8 @@ TEST(ResultsSort, ComparisonIsChosenFromTheColumnsCells) {
         {{"1.", "2"}, CellComparison::Text},
         {{"", ""}, CellComparison::Number},
         {{"1-2-2026", "3-4-2026"}, CellComparison::Text},
+        {{"2025/10/9", "2025/2/1", ""}, CellComparison::Date},
+        {{"2025/10/9", "2025/2/1 noon"}, CellComparison::Text},
     };
     for (const Case& c : cases) {
         const ResultsModel results = columnRows(1, c.cells);
@@ -124,6 +126,13 @@ TEST(ResultsSort, SortsByOneColumnWithItsComparisonAndEmptyCellsFirst) {
          {"2026-02-01", "2025-12-31", "2026-01-02"},
          {"2025-12-31", "2026-01-02", "2026-02-01"},
          {"#1", "#2", "#0"}},
+        {"year first with slashes, unpadded",
+         "yyyy/M/d",
+         0,
+         true,
+         {"2025/10/9", "2025/2/1", "2024/12/31", "2025/2/10"},
+         {"2024/12/31", "2025/2/1", "2025/2/10", "2025/10/9"},
+         {"#2", "#1", "#3", "#0"}},
         {"blanks after the separator",
          "d.M.yyyy",
          0,

@@ -6,12 +6,14 @@
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/QtLocales.h"
 #include "tests/support/TestPaths.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +83,23 @@ private slots:
     void cleanup() {
         FileDialog::resetTestHooks();
         MessageBox::resetTestHooks();
+    }
+
+    // Lengths and font sizes are written as every other number of the program is, in Latin digits
+    // with a decimal point, whatever language the desktop has.
+    void lengthsAndSizesAreDecimalTextUnderEveryLocale() {
+        const test::DefaultLocaleGuard guard;
+        for (const QLocale& locale : test::everyQtLocale()) {
+            QLocale::setDefault(locale);
+            const PrintSettingsDialog dialog(changedSettings());
+            QStringList shown;
+            for (int page : {2, 6})
+                for (auto* box : dialog.pages()->widget(page)->findChildren<QDoubleSpinBox*>())
+                    shown << box->text();
+            const QStringList expected{"10.5 pt",  "12.0 pt",  "12.0 pt",  "7.0 pt",
+                                       "0.394 in", "0.130 in", "1.000 in", "0.004 in"};
+            QVERIFY2(shown == expected, qPrintable(locale.name() + ": " + shown.join(", ")));
+        }
     }
 
     void showsEveryPageAndLengthsInInches() {

@@ -1,13 +1,14 @@
 #include "platform/registry/HiveFile.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/registry/Regedit4Format.h"
 #include "platform/registry/Registry.h"
 #include "tests/platform/registry/HiveTestSupport.h"
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/KilledChild.h"
+#include "tests/support/LongNames.h"
 #include "tests/support/StaleEntries.h"
 #include "tests/support/TestPaths.h"
 
@@ -228,6 +229,31 @@ TEST_F(HiveFileTest, UpdateKeepsTheUsersFilesNamedLikeItsTemporaries) {
     expected.insert(expected.end(), {"hklm.reg", "hklm.reg.lock"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(test::namesIn(folder.path()), expected);
+}
+
+// A hive may lie under any name a folder holds; its lock and its temporaries beside it still fit.
+TEST_F(HiveFileTest, UpdatesAHiveUnderTheLongestNamesAFolderHolds) {
+    for (const std::string& letter : test::longNameLetters())
+        for (const std::string& name : test::longNames(letter, ".reg")) {
+            SCOPED_TRACE(name.size());
+            const std::filesystem::path hive = folder / name;
+            EXPECT_EQ(test::messageOf([&] {
+                          hivefile::update(
+                              hive,
+                              [](RegistryHive& edited) {
+                                  edited.ensureKey(networkKey)
+                                      .setValue(RegistryValue::textValue("Long", "yes"));
+                                  return true;
+                              },
+                              hivefile::Missing::CreateEmpty);
+                      }),
+                      "(no error)");
+            Registry registry(hive);
+            EXPECT_TRUE(registry.OpenKey(networkKey));
+            EXPECT_EQ(registry.ReadString("Long"), "yes");
+        }
+    for (const std::string& entry : test::namesIn(folder.path()))
+        EXPECT_LE(entry.size(), test::longestName);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/tables/TableFiles.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WriteProtection.h"
 
 #include <algorithm>
 #include <sstream>
@@ -422,16 +423,21 @@ pid_t forkWriterMidTransaction(const std::filesystem::path& folder, ThenInChild 
     _exit(0);
 }
 
-// A writer that dies in the middle of a transaction too big for SQLite's cache leaves its pages
-// half written and a journal behind. Readers must see the table as it was before.
-TEST(TableInterruptedWrite, ReadersSeeTheTableAsBeforeTheWrite) {
-    test::TempDir dir;
+// One record "kept" in People, and the journal of a writer that died in a transaction after it.
+void leaveDeadWritersJournal(const test::TempDir& dir) {
     test::writeTable(dir.path(), peopleTable(), {{{"Name", "kept"s}, {"Notes", "n"s}}});
     const pid_t writer = forkWriterMidTransaction(dir.path(), [] {});
     ASSERT_GE(writer, 0);
     int status = 0;
     waitpid(writer, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A writer that dies in the middle of a transaction too big for SQLite's cache leaves its pages
+// half written and a journal behind. Readers must see the table as it was before.
+TEST(TableInterruptedWrite, ReadersSeeTheTableAsBeforeTheWrite) {
+    test::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(leaveDeadWritersJournal(dir));
     ASSERT_TRUE(std::filesystem::exists(dir / "People.BLB-journal"));
 
     Session session;
@@ -448,6 +454,37 @@ TEST(TableInterruptedWrite, ReadersSeeTheTableAsBeforeTheWrite) {
     query.open();
     EXPECT_EQ(query.recordCount(), 1);
     EXPECT_EQ(query.fieldByName("Name").asString(), "kept");
+}
+
+// The journal of a dead writer over files this user may not write cannot be rolled back; the
+// reader is told that, not that the table is damaged or that all is well.
+TEST(TableInterruptedWrite, ARollbackThatFailsIsReported) {
+    test::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(leaveDeadWritersJournal(dir));
+    for (const char* name : {"People.DAT", "People.IDX", "People.BLB"})
+        ::chmod((dir / name).c_str(), 0444);
+    ::chmod(dir.path().c_str(), 0555);
+
+    Session session;
+    Database database(session);
+    database.setDirectory(dir.path());
+    Table reader(database, "Reader");
+    reader.setTableName("People");
+    reader.setReadOnly(true);
+    std::string message = "(opened)";
+    {
+        test::ModesEnforced modes;
+        try {
+            reader.open();
+        } catch (const EDatabaseError& error) {
+            message = error.what();
+        }
+    }
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_TRUE(message.starts_with("Table 'People' cannot be opened: an interrupted write could "
+                                    "not be rolled back ("))
+        << message;
+    EXPECT_TRUE(std::filesystem::exists(dir / "People.BLB-journal"));
 }
 
 // Another process in the middle of writing a large transaction holds the files; a reader must hear

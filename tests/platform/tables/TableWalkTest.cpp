@@ -9,6 +9,7 @@
 #include "tests/support/TestPaths.h"
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct Kind {
     const char* name;
     std::optional<std::string> password;
 };
+
+void PrintTo(const Kind& kind, std::ostream* out) {
+    *out << kind.name;
+}
 
 class TableWalkTest : public ::testing::TestWithParam<Kind> {
 protected:

@@ -44,10 +44,19 @@ RecordCursor::RecordCursor(sqlite::Connection& connection, const TableDef& defin
     select(storedFields(fields_));
 }
 
+// Prepared before anything changes, so that a failed preparation leaves the cursor as it was.
 void RecordCursor::select(std::vector<bool> shown) {
+    const bool indexed = !indexName_.empty();
+    sqlite::Statement walk = connection_->prepare(
+        walkSql(columnList(fields_, shown, indexed ? "k.recno" : "d.rowid"), indexed));
+    sqlite::Statement record =
+        connection_->prepare("SELECT " + columnList(fields_, shown, "d.rowid") +
+                             " FROM main.records d WHERE d.rowid = ?3");
     release();
     walk_.reset();
     record_.reset();
+    walk_.emplace(std::move(walk));
+    record_.emplace(std::move(record));
     shown_ = std::move(shown);
     shownCount_ = 0;
     columnOf_.clear();
@@ -56,11 +65,6 @@ void RecordCursor::select(std::vector<bool> shown) {
         shownCount_ += shown_[i] ? 1 : 0;
         columnOf_.push_back(shown_[i] ? ++column : -1);
     }
-    const bool indexed = !indexName_.empty();
-    walk_.emplace(connection_->prepare(
-        walkSql(columnList(fields_, shown_, indexed ? "k.recno" : "d.rowid"), indexed)));
-    record_.emplace(connection_->prepare("SELECT " + columnList(fields_, shown_, "d.rowid") +
-                                         " FROM main.records d WHERE d.rowid = ?3"));
 }
 
 void RecordCursor::forgetAsked() {

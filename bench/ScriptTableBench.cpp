@@ -4,7 +4,9 @@
 #include "bench/BenchScriptTable.h"
 #include "bench/PairedRatio.h"
 #include "engine/script/CopyScriptRecord.h"
+#include "engine/script/ScriptRecord.h"
 #include "engine/script/ScriptTable.h"
+#include "engine/text/Text.h"
 #include "platform/tables/Database.h"
 #include "platform/tables/Query.h"
 #include "platform/tables/SealedFile.h"
@@ -12,9 +14,11 @@
 #include "platform/tables/Table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -127,30 +131,6 @@ private:
     std::vector<sqlite3_stmt*> statements_;
 };
 
-// Every column of a record with the three memo fields, as the table component reads one.
-const std::string recordSql =
-    "SELECT d.*, m1.content, m2.content, m3.content FROM idx.keys k "
-    "JOIN main.records d ON d.rowid = k.recno "
-    "LEFT JOIN blb.memos m1 ON m1.recno = d.rowid AND m1.field = 'IncPlanB' "
-    "LEFT JOIN blb.memos m2 ON m2.recno = d.rowid AND m2.field = 'StartKeyPlanB' "
-    "LEFT JOIN blb.memos m3 ON m3.recno = d.rowid AND m3.field = 'Notes' "
-    "WHERE k.index_name = 'SEName'";
-
-// Copies every column of the current row, as a program keeping the record would.
-std::size_t readRow(sqlite3_stmt* statement, std::vector<std::string>& values) {
-    const int columns = sqlite3_column_count(statement);
-    values.resize(static_cast<std::size_t>(columns));
-    std::size_t bytes = 0;
-    for (int c = 0; c < columns; ++c) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
-        const int size = sqlite3_column_bytes(statement, c);
-        values[static_cast<std::size_t>(c)].assign(text ? text : "",
-                                                   static_cast<std::size_t>(size));
-        bytes += static_cast<std::size_t>(size);
-    }
-    return bytes;
-}
-
 void require(bool condition, const char* what) {
     if (!condition)
         throw std::runtime_error(what);
@@ -218,14 +198,112 @@ bool openBenchmarks(const ScriptTableFolder& sealed, const ScriptTableFolder& pl
     return met;
 }
 
-// What the poll does for each chosen engine: find its record by name and copy the script.
+// The fields of the poll's record copy in the order it reads them, the two memos last.
+std::vector<std::string> copiedFields() {
+    std::vector<std::string> names = {"Name", "HomePage", "Method1"};
+    const auto pairs = [&names](const char* first, const char* second, int count) {
+        for (int n = 1; n <= count; ++n) {
+            names.push_back(first + std::to_string(n));
+            names.push_back(second + std::to_string(n));
+        }
+    };
+    pairs("AString", "AValue", SE3Record::urlPartCount);
+    names.push_back("APageLength");
+    pairs("BString", "BValue", SE3Record::urlPartCount);
+    for (const char* name : {"OffsetField", "OffsetValue", "StartKey", "EndKey", "ReverseStartKey"})
+        names.push_back(name);
+    pairs("ReplaceThis", "ReplaceWith", SE3Record::replacementCount);
+    pairs("TruncStart", "TruncEnd", SE3Record::cutCount);
+    for (const char* name :
+         {"TagFirst", "WordConnector", "Delay", "Delay2", "IncPlanB", "StartKeyPlanB"})
+        names.push_back(name);
+    return names;
+}
+
+// The records in index order with `fields`, memos found in the .BLB image as the table keeps
+// them, in one statement.
+std::string walkSql(const std::vector<std::string>& fields, const std::string& condition = {}) {
+    std::string columns;
+    for (const std::string& field : fields) {
+        columns += columns.empty() ? "" : ", ";
+        if (field == "IncPlanB" || field == "StartKeyPlanB")
+            columns +=
+                "(SELECT m.content FROM blb.memos m WHERE m.recno = d.rowid AND m.field = '" +
+                field + "')";
+        else
+            columns += "d.\"" + field + "\"";
+    }
+    return "SELECT " + columns +
+           " FROM idx.keys k JOIN main.records d ON d.rowid = k.recno WHERE k.index_name = "
+           "'SEName'" +
+           condition + " ORDER BY k.key, k.recno";
+}
+
+// Reads a row of walkSql(copiedFields()) into the record and line lists as the record copy
+// fills them, column after column.
+class RawRecordReader final {
+public:
+    explicit RawRecordReader(sqlite3_stmt* row) : row_(row) {}
+
+    void text(std::string& member) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row_, column_));
+        member.assign(text ? text : "",
+                      static_cast<std::size_t>(sqlite3_column_bytes(row_, column_)));
+        ++column_;
+    }
+    void integer(int& member) { member = sqlite3_column_int(row_, column_++); }
+    void boolean(bool& member) { member = sqlite3_column_int(row_, column_++) != 0; }
+    template <std::size_t N>
+    void textPairs(std::array<std::string, N>& first, std::array<std::string, N>& second) {
+        for (std::size_t i = 0; i < N; ++i) {
+            text(first[i]);
+            text(second[i]);
+        }
+    }
+    void lines(text::LineList& list) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row_, column_));
+        list.setText(
+            {text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row_, column_))});
+        ++column_;
+    }
+
+private:
+    sqlite3_stmt* row_;
+    int column_ = 0;
+};
+
+void rawCopyRecord(sqlite3_stmt* row, SE3Record& record, text::LineList& templates,
+                   text::LineList& anchors) {
+    RawRecordReader read(row);
+    read.text(record.Name);
+    read.text(record.HomePage);
+    read.boolean(record.Method1);
+    read.textPairs(record.AString, record.AValue);
+    read.integer(record.APageLength);
+    read.textPairs(record.BString, record.BValue);
+    read.text(record.OffsetField);
+    read.integer(record.OffsetValue);
+    read.text(record.StartKey);
+    read.text(record.EndKey);
+    read.text(record.ReverseStartKey);
+    read.textPairs(record.ReplaceThis, record.ReplaceWith);
+    read.textPairs(record.TruncStart, record.TruncEnd);
+    read.boolean(record.TagFirst);
+    read.text(record.WordConnector);
+    read.integer(record.Delay);
+    read.integer(record.Delay2);
+    read.lines(templates);
+    read.lines(anchors);
+}
+
+// What the poll does for each chosen engine: find its record by name and copy the script, beside
+// one prepared statement finding the same record and copying the same columns.
 bool findKeyBenchmark(const ScriptTableFolder& sealed, int count) {
     OpenScriptTable open(sealed.path());
     RawTable raw(sealed.path(), password);
-    sqlite3_stmt* find = raw.prepare(recordSql + " AND k.key = ?1 ORDER BY k.recno LIMIT 1");
+    sqlite3_stmt* find = raw.prepare(walkSql(copiedFields(), " AND k.key = ?1") + " LIMIT 1");
     SE3Record record;
     text::LineList templates, anchors;
-    std::vector<std::string> values;
     const auto figures = bench::summarize(bench::runPaired(
         kRounds,
         [&] {
@@ -240,7 +318,7 @@ bool findKeyBenchmark(const ScriptTableFolder& sealed, int count) {
                 sqlite3_reset(find);
                 sqlite3_bind_text(find, 1, name.c_str(), -1, SQLITE_TRANSIENT);
                 require(sqlite3_step(find) == SQLITE_ROW, "an engine was not found");
-                readRow(find, values);
+                rawCopyRecord(find, record, templates, anchors);
             }
         }));
     const std::string name = "find key + copy record, " + std::to_string(count) + " engines";
@@ -248,29 +326,49 @@ bool findKeyBenchmark(const ScriptTableFolder& sealed, int count) {
 }
 
 // Every record in index order through the table component, beside one prepared statement
-// stepping over the same rows and columns.
+// stepping over the same rows: once copying every field of the poll's record copy on both sides,
+// once reading Name alone on both sides, the reference selecting Name alone.
 bool walkBenchmark(const ScriptTableFolder& sealed) {
     OpenScriptTable open(sealed.path());
     RawTable raw(sealed.path(), password);
-    sqlite3_stmt* walk = raw.prepare(recordSql + " ORDER BY k.key, k.recno");
-    std::vector<std::string> values;
-    const auto figures = bench::summarize(bench::runPaired(
-        kRounds,
-        [&] {
-            int walked = 0;
-            db::Table& table = open.table;
-            for (table.first(); !table.eof(); table.next())
-                walked += !table.fieldByName("Name").asString().empty();
-            require(walked == kLarge, "not every record was walked");
-        },
-        [&] {
-            int read = 0;
-            sqlite3_reset(walk);
-            while (sqlite3_step(walk) == SQLITE_ROW)
-                read += readRow(walk, values) > 0;
-            require(read == kLarge, "not every record was read");
-        }));
-    return bench::report("walk 20,000 records / sqlite3 step loop", figures, 2.0);
+    sqlite3_stmt* everyField = raw.prepare(walkSql(copiedFields()));
+    sqlite3_stmt* nameAlone = raw.prepare(walkSql({"Name"}));
+    SE3Record record;
+    text::LineList templates, anchors;
+    db::Table& table = open.table;
+    const auto ours = [&](const std::function<void()>& read) {
+        int walked = 0;
+        for (table.first(); !table.eof(); table.next(), ++walked)
+            read();
+        require(walked == kLarge, "not every record was walked");
+    };
+    const auto reference = [](sqlite3_stmt* walk, const std::function<void()>& read) {
+        int walked = 0;
+        sqlite3_reset(walk);
+        for (; sqlite3_step(walk) == SQLITE_ROW; ++walked)
+            read();
+        require(walked == kLarge, "not every record was read");
+    };
+    const auto copyOurs = [&] { CopyScriptRecord(table, record, templates, anchors); };
+    const auto nameOurs = [&] { record.Name = table.fieldByName("Name").asString(); };
+    const auto nameFrom = [&](sqlite3_stmt* walk) {
+        return [&record, walk] { RawRecordReader(walk).text(record.Name); };
+    };
+    bool met = bench::report("walk 20,000, record copy / sqlite3 step loop",
+                             bench::summarize(bench::runPaired(
+                                 kRounds, [&] { ours(copyOurs); },
+                                 [&] {
+                                     reference(everyField, [&] {
+                                         rawCopyRecord(everyField, record, templates, anchors);
+                                     });
+                                 })),
+                             2.0);
+    met &= bench::report(
+        "walk 20,000, Name / sqlite3 step loop",
+        bench::summarize(bench::runPaired(
+            kRounds, [&] { ours(nameOurs); }, [&] { reference(nameAlone, nameFrom(nameAlone)); })),
+        2.0);
+    return met;
 }
 
 } // namespace

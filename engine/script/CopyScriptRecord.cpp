@@ -8,6 +8,16 @@ namespace tidemark {
 
 namespace {
 
+template <std::size_t N> using NumberedNames = std::array<std::string, N>;
+
+// "AString1" ... "AString10": made once, as a poll copies a record per engine.
+template <std::size_t N> NumberedNames<N> numbered(const char* stem) {
+    NumberedNames<N> names;
+    for (std::size_t i = 0; i < N; ++i)
+        names[i] = stem + std::to_string(i + 1);
+    return names;
+}
+
 // Reads the table's fields into the record's members, one at a time in member order, so that a
 // missing field stops the copy with the members before it already replaced.
 class RecordReader final {
@@ -24,12 +34,11 @@ public:
         member = table_.fieldByName(field).asBoolean();
     }
     template <std::size_t N>
-    void textPairs(const char* firstStem, std::array<std::string, N>& first, const char* secondStem,
-                   std::array<std::string, N>& second) {
+    void textPairs(const NumberedNames<N>& firstNames, std::array<std::string, N>& first,
+                   const NumberedNames<N>& secondNames, std::array<std::string, N>& second) {
         for (std::size_t i = 0; i < N; ++i) {
-            const std::string number = std::to_string(i + 1);
-            text(firstStem + number, first[i]);
-            text(secondStem + number, second[i]);
+            text(firstNames[i], first[i]);
+            text(secondNames[i], second[i]);
         }
     }
     void lines(const std::string& field, text::LineList& list) {
@@ -48,16 +57,24 @@ void CopyScriptRecord(db::Table& table, SE3Record& record, text::LineList& templ
     read.text("Name", record.Name);
     read.text("HomePage", record.HomePage);
     read.boolean("Method1", record.Method1);
-    read.textPairs("AString", record.AString, "AValue", record.AValue);
+    constexpr std::size_t parts = SE3Record::urlPartCount;
+    static const auto aStrings = numbered<parts>("AString"), aValues = numbered<parts>("AValue"),
+                      bStrings = numbered<parts>("BString"), bValues = numbered<parts>("BValue");
+    constexpr std::size_t replacements = SE3Record::replacementCount;
+    static const auto replaceThis = numbered<replacements>("ReplaceThis"),
+                      replaceWith = numbered<replacements>("ReplaceWith");
+    static const auto truncStarts = numbered<SE3Record::cutCount>("TruncStart"),
+                      truncEnds = numbered<SE3Record::cutCount>("TruncEnd");
+    read.textPairs(aStrings, record.AString, aValues, record.AValue);
     read.integer("APageLength", record.APageLength);
-    read.textPairs("BString", record.BString, "BValue", record.BValue);
+    read.textPairs(bStrings, record.BString, bValues, record.BValue);
     read.text("OffsetField", record.OffsetField);
     read.integer("OffsetValue", record.OffsetValue);
     read.text("StartKey", record.StartKey);
     read.text("EndKey", record.EndKey);
     read.text("ReverseStartKey", record.ReverseStartKey);
-    read.textPairs("ReplaceThis", record.ReplaceThis, "ReplaceWith", record.ReplaceWith);
-    read.textPairs("TruncStart", record.TruncStart, "TruncEnd", record.TruncEnd);
+    read.textPairs(replaceThis, record.ReplaceThis, replaceWith, record.ReplaceWith);
+    read.textPairs(truncStarts, record.TruncStart, truncEnds, record.TruncEnd);
     read.boolean("TagFirst", record.TagFirst);
     read.text("WordConnector", record.WordConnector);
     read.integer("Delay", record.Delay);

@@ -13,6 +13,8 @@ namespace {
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
+    if (a == b)
+        return true;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
         if (x >= 'a' && x <= 'z')
@@ -63,11 +65,85 @@ int realToInteger(double value) {
 
 } // namespace
 
+namespace {
+
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+std::size_t FieldNameHash::operator()(std::string_view name) const {
+    std::size_t hash = 14695981039346656037ULL;
+    for (char c : name)
+        hash = (hash ^ static_cast<unsigned char>(upperAscii(c))) * 1099511628211ULL;
+    return hash;
+}
+
+bool FieldNameEqual::operator()(std::string_view a, std::string_view b) const {
+    return sameName(a, b);
+}
+
+void RecordBuffer::setFields(std::vector<FieldDef> fields) {
+    fields_ = std::move(fields);
+    byName_.clear();
+    lastFound_ = 0;
+    nextAsked_.assign(fields_.size(), 0);
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        byName_.emplace(fields_[i].name, static_cast<int>(i));
+    clear();
+}
+
 int RecordBuffer::indexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (sameName(fields[i].name, name))
-            return static_cast<int>(i);
-    return -1;
+    if (fields_.empty())
+        return -1;
+    // Every guess is an index the hash gave (or 0), so it is the first of its name as well.
+    const std::size_t guess = nextAsked_[lastFound_];
+    if (sameName(fields_[guess].name, name)) {
+        lastFound_ = guess;
+        return static_cast<int>(guess);
+    }
+    const auto found = byName_.find(name);
+    if (found == byName_.end())
+        return -1;
+    nextAsked_[lastFound_] = static_cast<std::size_t>(found->second);
+    lastFound_ = static_cast<std::size_t>(found->second);
+    return found->second;
+}
+
+const Value& RecordBuffer::value(std::size_t index) {
+    if (source_ != nullptr && fetchedOn_[index] != turn_) {
+        values_[index] = source_->read(index);
+        fetchedOn_[index] = turn_;
+    }
+    return values_[index];
+}
+
+Value RecordBuffer::copyOf(std::size_t index) {
+    if (source_ != nullptr && fetchedOn_[index] != turn_)
+        return source_->read(index);
+    return values_[index];
+}
+
+void RecordBuffer::clear() {
+    source_ = nullptr;
+    values_.assign(fields_.size(), std::monostate{});
+}
+
+void RecordBuffer::readFrom(ValueSource& source) {
+    source_ = &source;
+    values_.resize(fields_.size());
+    fetchedOn_.resize(fields_.size(), 0);
+    if (++turn_ == 0) {
+        fetchedOn_.assign(fields_.size(), 0);
+        turn_ = 1;
+    }
+}
+
+void RecordBuffer::holdAll() {
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        value(i);
+    source_ = nullptr;
 }
 
 void throwFieldNotFound(const std::string& ownerName, std::string_view fieldName) {
@@ -78,15 +154,15 @@ Field::Field(RecordBuffer& buffer, int index, const std::string& ownerName, bool
     : buffer_(&buffer), index_(index), ownerName_(&ownerName), writable_(writable) {}
 
 const std::string& Field::fieldName() const {
-    return buffer_->fields[static_cast<std::size_t>(index_)].name;
+    return buffer_->fields()[static_cast<std::size_t>(index_)].name;
 }
 
 FieldKind Field::kind() const {
-    return buffer_->fields[static_cast<std::size_t>(index_)].kind;
+    return buffer_->fields()[static_cast<std::size_t>(index_)].kind;
 }
 
 const Value& Field::value() const {
-    return buffer_->values[static_cast<std::size_t>(index_)];
+    return buffer_->value(static_cast<std::size_t>(index_));
 }
 
 bool Field::isNull() const {
@@ -94,9 +170,10 @@ bool Field::isNull() const {
 }
 
 std::string Field::asString() const {
-    const Value& v = value();
-    if (const auto* text = std::get_if<std::string>(&v))
-        return *text;
+    // A copy the caller keeps anyway: a text fresh from the source is handed over, not copied.
+    Value v = buffer_->copyOf(static_cast<std::size_t>(index_));
+    if (auto* text = std::get_if<std::string>(&v))
+        return std::move(*text);
     if (const auto* integer = std::get_if<long long>(&v)) {
         if (kind() == FieldKind::Boolean)
             return *integer != 0 ? "True" : "False";
@@ -143,7 +220,7 @@ DateTime Field::asDateTime() const {
 void Field::set(Value newValue) {
     if (!writable_)
         throw EDatabaseError(*ownerName_ + ": Dataset not in edit or insert mode");
-    buffer_->values[static_cast<std::size_t>(index_)] = std::move(newValue);
+    buffer_->heldValues()[static_cast<std::size_t>(index_)] = std::move(newValue);
 }
 
 void Field::setAsString(std::string_view text) {

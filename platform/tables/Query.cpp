@@ -85,7 +85,7 @@ void Query::open() {
         throw EDatabaseError(componentName_ + ": " + message);
     }
     active_ = true;
-    current_.fields = columns_;
+    current_.setFields(columns_);
     first();
 }
 
@@ -101,9 +101,9 @@ void Query::close() {
 void Query::loadRow() {
     if (position_ < rowCount_) {
         const auto row = cells_.begin() + static_cast<std::ptrdiff_t>(position_ * columns_.size());
-        current_.values.assign(row, row + static_cast<std::ptrdiff_t>(columns_.size()));
+        current_.heldValues().assign(row, row + static_cast<std::ptrdiff_t>(columns_.size()));
     } else if (rowCount_ == 0) {
-        current_.values.assign(columns_.size(), std::monostate{});
+        current_.heldValues().assign(columns_.size(), std::monostate{});
     }
 }
 

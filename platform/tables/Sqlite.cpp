@@ -33,9 +33,23 @@ std::string fileUri(const std::filesystem::path& path, bool readOnly) {
     return uri + (readOnly ? "?mode=ro" : "?mode=rw");
 }
 
+// SQLite's count of the memory it uses takes a global lock on every allocation, and a record
+// read allocates per field; nothing here asks for the count. Only possible before SQLite starts.
+void skipMemoryStatistics() {
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)done;
+}
+
 sqlite3* openHandle(const std::string& name, int flags) {
+    skipMemoryStatistics();
     sqlite3* db = nullptr;
-    const int code = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_URI, nullptr);
+    // A connection is used by one thread only (the program's tables live on its window thread):
+    // SQLite need not lock it for every call, which a walk makes per field.
+    const int code =
+        sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
         sqlite3_close(db);
@@ -127,15 +141,21 @@ std::string Statement::columnDeclType(int column) const {
 }
 
 Value Statement::column(int column) const {
-    switch (sqlite3_column_type(stmt_, column)) {
+    // Read through one value, not three column calls: connections are opened without SQLite's
+    // locking, so the column's value may be read directly.
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return static_cast<long long>(sqlite3_column_int64(stmt_, column));
+        return static_cast<long long>(sqlite3_value_int64(value));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt_, column);
+        return sqlite3_value_double(value);
     case SQLITE_NULL:
         return std::monostate{};
-    default:
-        return columnText(column);
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const int size = sqlite3_value_bytes(value);
+        return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+    }
     }
 }
 

@@ -99,8 +99,7 @@ void Table::open() {
     }
     store_ = std::move(store);
     index_ = index;
-    current_.fields = store_->definition().fields;
-    current_.values.assign(current_.fields.size(), std::monostate{});
+    current_.setFields(store_->definition().fields);
     orderValid_ = false;
     first();
 }
@@ -128,7 +127,8 @@ void Table::close() {
 }
 
 void Table::dropStatements() {
-    readRecord_.reset();
+    current_.clear();
+    cursor_.reset();
     insertRecord_.reset();
     insertKey_.reset();
     insertMemo_.reset();
@@ -149,6 +149,8 @@ const std::vector<FieldDef>& Table::fieldDefs() const {
 void Table::ensureOrder() {
     if (orderValid_)
         return;
+    // Positions in the order change: the cursor's no longer hold.
+    holdCurrent();
     auto& db = store_->connection();
     auto query = index_ != nullptr
                      ? db.prepare("SELECT recno, key FROM idx.keys WHERE index_name = "
@@ -173,20 +175,31 @@ void Table::ensureOrder() {
 }
 
 void Table::loadCurrent() {
-    current_.values.assign(current_.fields.size(), std::monostate{});
-    if (currentRecNo_ == 0)
+    ensureOrder();
+    if (currentRecNo_ == 0) {
+        holdCurrent();
+        current_.clear();
         return;
-    auto& query = statement(readRecord_, [this] {
-        return "SELECT " + selectList(store_->definition(), TableStore::schemas) +
-               " FROM main.records d WHERE d.rowid = ?1";
-    });
-    query.reset();
-    query.bindInteger(1, currentRecNo_);
-    if (query.step())
-        for (int i = 0; i < query.columnCount(); ++i)
-            current_.values[static_cast<std::size_t>(i)] = query.column(i);
-    // A statement left on its row would hold a read lock that keeps other writers out.
-    query.reset();
+    }
+    if (!cursor_)
+        cursor_.emplace(store_->connection(), store_->definition(), index_);
+    static const std::string noKey;
+    const std::string& key = index_ != nullptr ? keys_[position_] : noKey;
+    if (!cursor_->moveTo(position_, key, currentRecNo_)) {
+        current_.clear();
+        return;
+    }
+    current_.readFrom(*cursor_);
+    // Other connections may write a plain table's files only while no statement stands on them;
+    // an enciphered table's images belong to this connection alone.
+    if (!store_->enciphered())
+        holdCurrent();
+}
+
+void Table::holdCurrent() {
+    current_.holdAll();
+    if (cursor_)
+        cursor_->release();
 }
 
 void Table::browseMode() {
@@ -261,13 +274,14 @@ Field Table::fieldByName(std::string_view name) {
 void Table::append() {
     requireWritable();
     browseMode();
-    current_.values.assign(current_.fields.size(), std::monostate{});
+    holdCurrent();
+    current_.clear();
     appending_ = true;
 }
 
 long long Table::insertRecord() {
     auto& db = store_->connection();
-    const auto& fields = current_.fields;
+    const auto& fields = current_.fields();
     auto& insert = statement(insertRecord_, [&fields] {
         std::string columns, placeholders;
         for (const FieldDef& field : fields) {
@@ -282,7 +296,7 @@ long long Table::insertRecord() {
     int parameter = 0;
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (fields[i].kind != FieldKind::Memo)
-            insert.bind(++parameter, current_.values[i]);
+            insert.bind(++parameter, current_.heldValues()[i]);
     insert.run();
     const long long recNo = db.lastInsertRowid();
 
@@ -299,7 +313,7 @@ long long Table::insertRecord() {
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].kind != FieldKind::Memo ||
-            std::holds_alternative<std::monostate>(current_.values[i]))
+            std::holds_alternative<std::monostate>(current_.heldValues()[i]))
             continue;
         auto& memo = statement(insertMemo_, [] {
             return "INSERT INTO blb.memos(recno, field, content) VALUES (?1, ?2, ?3)";
@@ -345,6 +359,7 @@ void Table::emptyTable() {
     try {
         requireWritable();
         cancel();
+        holdCurrent();
         atomically(store_->connection(), [&] {
             store_->connection().exec(
                 "DELETE FROM main.records; DELETE FROM idx.keys; DELETE FROM blb.memos");
@@ -367,6 +382,7 @@ void Table::startTransaction() {
     if (inTransaction_)
         fail("A transaction is already active");
     browseMode();
+    holdCurrent();
     store_->connection().exec("BEGIN IMMEDIATE");
     inTransaction_ = true;
 }
@@ -376,6 +392,7 @@ void Table::commit() {
     if (!inTransaction_)
         fail("No transaction is active");
     browseMode();
+    holdCurrent();
     store_->connection().exec("COMMIT");
     inTransaction_ = false;
     store_->persist();
@@ -386,6 +403,7 @@ void Table::rollback() {
     if (!inTransaction_)
         fail("No transaction is active");
     appending_ = false;
+    holdCurrent();
     store_->connection().exec("ROLLBACK");
     inTransaction_ = false;
     orderValid_ = false;

@@ -2,6 +2,7 @@
 
 #include "platform/tables/DatabaseTypes.h"
 #include "platform/tables/Field.h"
+#include "platform/tables/RecordCursor.h"
 #include "platform/tables/Sqlite.h"
 
 #include <functional>
@@ -85,6 +86,8 @@ private:
     void browseMode();
     void ensureOrder();
     void loadCurrent();
+    // Keeps the current record's values without the cursor, before anything that writes.
+    void holdCurrent();
     long long insertRecord();
     // The SQL is made only when the statement is first prepared: making it costs as much as
     // reading a record.
@@ -113,7 +116,7 @@ private:
     bool inTransaction_ = false;
     RecordBuffer current_;
     // Prepared once per open: preparing costs far more than running for a single record.
-    std::optional<sqlite::Statement> readRecord_;
+    std::optional<RecordCursor> cursor_;
     std::optional<sqlite::Statement> insertRecord_;
     std::optional<sqlite::Statement> insertKey_;
     std::optional<sqlite::Statement> insertMemo_;

@@ -1,12 +1,13 @@
 // Result rows exported to Excel, XLS, dBase and Paradox, each beside references in the same run:
 // a plain loop writing the same rows as delimited text (what the text export does at its
 // simplest), and for Excel and dBase the library behind the writer used directly, set up as the
-// writer sets it up (for dBase: through the same kind of file hooks, over a buffered stdio stream).
+// writer sets it up (for dBase: through the same file hooks over the same few blocks in memory).
 // Every file is flushed to disk, renamed into place and its folder flushed, as the writers do. An
 // XLS worksheet holds at most 65,536 rows, so XLS writes the first 65,535 under the titles; Paradox
 // is measured on 10,000 rows.
 #include "bench/ExportRows.h"
 #include "bench/PairedRatio.h"
+#include "export/BufferedFile.h"
 #include "export/CalendarDays.h"
 #include "export/DbfWriter.h"
 #include "export/ExportDateText.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <fcntl.h>
@@ -130,33 +132,41 @@ void xlsxwriterLoop(const ExportTable& table) {
     syncAndRename(temp, file);
 }
 
-// File access for shapelib as the writer gives it: its own hooks over a stdio stream with a
-// buffer of its own, so the library's per-record seeks and writes cost no system call each.
-constexpr std::size_t kDbfBuffer = 1 << 16;
+// File access for shapelib as the writer gives it: hooks over the same few blocks in memory
+// (BufferedFile), so both sides make the same system calls and differ only in what they do per
+// value. The hooks carry no data: the file being created is found through this.
+thread_local BufferedFile* creating = nullptr;
+
+BufferedFile* bufferedFile(SAFile file) {
+    return reinterpret_cast<BufferedFile*>(file);
+}
 
 SAHooks bufferedFileHooks() {
     SAHooks hooks;
     SASetupDefaultHooks(&hooks);
-    hooks.FOpen = [](const char* name, const char* access) -> SAFile {
-        std::FILE* file = std::fopen(name, access);
-        if (file)
-            std::setvbuf(file, nullptr, _IOFBF, kDbfBuffer);
-        return reinterpret_cast<SAFile>(file);
+    hooks.FOpen = [](const char*, const char* access) -> SAFile {
+        if (creating == nullptr)
+            return nullptr;
+        if (access[0] == 'w')
+            creating->truncate();
+        creating->seek(0, SEEK_SET);
+        return reinterpret_cast<SAFile>(creating);
     };
     hooks.FRead = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
-        return std::fread(buffer, size, count, reinterpret_cast<std::FILE*>(file));
+        return size == 0 ? 0 : bufferedFile(file)->read(buffer, size * count) / size;
     };
     hooks.FWrite = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
-        return std::fwrite(buffer, size, count, reinterpret_cast<std::FILE*>(file));
+        return size == 0 ? 0 : bufferedFile(file)->write(buffer, size * count) / size;
     };
     hooks.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
-        return std::fseek(reinterpret_cast<std::FILE*>(file), static_cast<long>(offset), whence);
+        return bufferedFile(file)->seek(static_cast<long long>(offset), whence) ? 0 : 1;
     };
     hooks.FTell = [](SAFile file) -> SAOffset {
-        return static_cast<SAOffset>(std::ftell(reinterpret_cast<std::FILE*>(file)));
+        return static_cast<SAOffset>(bufferedFile(file)->tell());
     };
-    hooks.FFlush = [](SAFile file) { return std::fflush(reinterpret_cast<std::FILE*>(file)); };
-    hooks.FClose = [](SAFile file) { return std::fclose(reinterpret_cast<std::FILE*>(file)); };
+    hooks.FFlush = [](SAFile) { return 0; };
+    hooks.FClose = [](SAFile) { return 0; };
+    hooks.Remove = [](const char*) { return 0; };
     return hooks;
 }
 
@@ -165,8 +175,12 @@ SAHooks bufferedFileHooks() {
 void shapelibLoop(const ExportTable& table) {
     const auto file = folder() / "reference.dbf";
     const auto temp = folder() / "reference.tmp.dbf";
+    { std::ofstream create(temp); }
+    BufferedFile out(temp);
+    creating = &out;
     SAHooks hooks = bufferedFileHooks();
     DBFHandle dbf = DBFCreateLL(temp.c_str(), "LDID/87", &hooks);
+    creating = nullptr;
     const char types[] = {'D', 'N', 'N', 'C', 'C', 'C'};
     const int widths[] = {8, 10, 10, 60, 30, 30};
     for (std::size_t c = 0; c < table.columns.size(); ++c)
@@ -190,6 +204,7 @@ void shapelibLoop(const ExportTable& table) {
         }
     }
     DBFClose(dbf);
+    out.flush();
     syncAndRename(temp, file);
 }
 
@@ -225,7 +240,7 @@ int main() {
          reference(delimitedTextLoop, rows), 0},
         {"XLS 65,535 rows / text loop", writing<XlsWriter>("xls", xlsRows),
          reference(delimitedTextLoop, xlsRows), 0},
-        {"dBase 100,000 rows / shapelib, stdio hooks", writing<DbfWriter>("dbf", rows),
+        {"dBase 100,000 rows / shapelib, same hooks", writing<DbfWriter>("dbf", rows),
          reference(shapelibLoop, rows), 1.0},
         {"dBase 100,000 rows / text loop", writing<DbfWriter>("dbf", rows),
          reference(delimitedTextLoop, rows), 3.0},

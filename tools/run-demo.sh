@@ -174,8 +174,11 @@ elif command -v xvfb-run >/dev/null; then
   fi
   echo "To use Tidemark, run this script on a desktop."
   echo "== the same poll through the console driver"
-  echo "The poll a user would run: every demo engine, the term \"$term\", the site $site, depth 60,"
-  echo "with the scripts the update server holds (tidemark-poll-console runs the program's poll)."
+  echo "The poll a user would run, on every demo engine at depth 60 with the scripts the update"
+  echo "server holds (tidemark-poll-console runs the program's poll), for the search term"
+  echo "    $term"
+  echo "and the URL"
+  echo "    $site"
   sed "s|^\"DataFolder\"=.*|\"DataFolder\"=\"$demo/table/\"|" "$demo/hklm.reg" >"$demo/console.reg"
   if ! TIDEMARK_HKLM="$demo/console.reg" "$OLDPWD/build/tools/tidemark-poll-console" \
     --term "$term" --url "$site" --depth 60; then

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tidemark {
 
 namespace {
@@ -37,15 +41,44 @@ std::size_t closingTagPosition(std::string_view page) {
     return 0;
 }
 
-// Moves the stretches between the bytes that `drop` finds down to `kept`, dropping those bytes.
-std::size_t compactWithout(std::string& page, std::size_t limit, std::string_view drop) {
-    ByteSetFinder finder(std::string_view(page).substr(0, limit), drop);
+bool isStripped(char c) {
+    return c == '\n' || c == '\r' || c == '\t';
+}
+
+// Moves the bytes of page[0, limit) other than line feeds, carriage returns and tabs down, in
+// order; returns how many are kept. A page's lines are long, so most blocks of sixteen bytes hold
+// none of the three and are moved whole. A byte is written only where an earlier byte (or the byte
+// itself) was, so nothing is overwritten before it is read.
+std::size_t compactWithoutBreaks(std::string& page, std::size_t limit) {
+    char* const text = page.data();
     std::size_t kept = 0;
-    for (std::size_t from = 0; from < limit;) {
-        const std::size_t stop = finder.next(from);
-        std::memmove(page.data() + kept, page.data() + from, stop - from);
-        kept += stop - from;
-        from = stop + 1;
+    std::size_t from = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t block = sizeof(__m128i);
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; limit - from >= block; from += block) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        const __m128i stripped = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)),
+            _mm_cmpeq_epi8(bytes, tab));
+        if (_mm_movemask_epi8(stripped) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(text + kept), bytes);
+            kept += block;
+            continue;
+        }
+        for (std::size_t i = from; i < from + block; ++i) {
+            const char c = text[i];
+            text[kept] = c;
+            kept += isStripped(c) ? 0 : 1;
+        }
+    }
+#endif
+    for (; from < limit; ++from) {
+        const char c = text[from];
+        text[kept] = c;
+        kept += isStripped(c) ? 0 : 1;
     }
     return kept;
 }
@@ -87,7 +120,7 @@ std::size_t decodeEscapes(std::string& page, std::size_t limit) {
 // escape and only the removals can join one.
 void cleanUp(std::string& page) {
     const std::size_t limit = marking::searchableLength(page);
-    const std::size_t stripped = compactWithout(page, limit, "\n\r\t");
+    const std::size_t stripped = compactWithoutBreaks(page, limit);
     const std::size_t decoded = decodeEscapes(page, stripped);
     page.erase(decoded, limit - decoded);
 }

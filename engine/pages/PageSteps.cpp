@@ -7,6 +7,7 @@
 #include "platform/AsciiText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -45,14 +46,22 @@ bool isStripped(char c) {
     return c == '\n' || c == '\r' || c == '\t';
 }
 
-// Moves the bytes of page[0, limit) other than line feeds, carriage returns and tabs down, in
-// order; returns how many are kept. A page's lines are long, so most blocks of sixteen bytes hold
-// none of the three and are moved whole. A byte is written only where an earlier byte (or the byte
-// itself) was, so nothing is overwritten before it is read.
+// Moves the stretch [start, end) of `text` down to `kept`; returns where the next stretch goes.
+std::size_t keepStretch(char* text, std::size_t kept, std::size_t start, std::size_t end) {
+    if (end > start && kept != start)
+        std::memmove(text + kept, text + start, end - start);
+    return kept + (end - start);
+}
+
+// Moves the stretches of page[0, limit) between line feeds, carriage returns and tabs down,
+// dropping those bytes; returns the length kept. The breaks are found sixteen bytes at a time, as
+// a page's lines are long; nothing moves before the first one. A stretch moves only over bytes
+// already looked at, so no byte is overwritten before it is read.
 std::size_t compactWithoutBreaks(std::string& page, std::size_t limit) {
     char* const text = page.data();
     std::size_t kept = 0;
-    std::size_t from = 0;
+    std::size_t start = 0; // of the stretch not yet moved
+    std::size_t from = 0;  // of the bytes not yet looked at
 #if defined(__SSE2__)
     constexpr std::size_t block = sizeof(__m128i);
     const __m128i lineFeed = _mm_set1_epi8('\n');
@@ -63,24 +72,21 @@ std::size_t compactWithoutBreaks(std::string& page, std::size_t limit) {
         const __m128i stripped = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)),
             _mm_cmpeq_epi8(bytes, tab));
-        if (_mm_movemask_epi8(stripped) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(text + kept), bytes);
-            kept += block;
-            continue;
-        }
-        for (std::size_t i = from; i < from + block; ++i) {
-            const char c = text[i];
-            text[kept] = c;
-            kept += isStripped(c) ? 0 : 1;
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(stripped)); found != 0;
+             found &= found - 1) {
+            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(found));
+            kept = keepStretch(text, kept, start, at);
+            start = at + 1;
         }
     }
 #endif
     for (; from < limit; ++from) {
-        const char c = text[from];
-        text[kept] = c;
-        kept += isStripped(c) ? 0 : 1;
+        if (isStripped(text[from])) {
+            kept = keepStretch(text, kept, start, from);
+            start = from + 1;
+        }
     }
-    return kept;
+    return keepStretch(text, kept, start, limit);
 }
 
 char decodedEscape(std::string_view escape) {

@@ -381,7 +381,9 @@ TEST(SplitPageIntoChunks, MarksResultsNumberedOutOfPageOrderAsTheRulesDo) {
         std::string suffix;
     } shapes[] = {{"<li>~*~*n~*~*. ", "<li>", ". "},
                   {"<li>*~*~*n~*~*. ", "<li>*", ". "},
-                  {"~*x~*~*~*~*", "~*x", ""}};
+                  {"~*x~*~*~*~*", "~*x", ""},
+                  // Longer than a word of the marked-character bits: stretches span several.
+                  {"<" + std::string(70, 'w') + "~*~*n~*~*>", "<" + std::string(70, 'w'), ">"}};
     const std::string_view filler = "ab *~x12<>.";
     std::mt19937 random(2718);
     for (int round = 0; round < 600; ++round) {

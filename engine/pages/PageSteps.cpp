@@ -109,8 +109,7 @@ std::size_t decodeEscapes(std::string& page, std::size_t limit) {
         const char decoded =
             limit - at >= 3 ? decodedEscape(std::string_view(page).substr(at, 3)) : '\0';
         const std::size_t stretchEnd = decoded != '\0' ? at : std::min(at + 1, limit);
-        std::memmove(page.data() + kept, page.data() + from, stretchEnd - from);
-        kept += stretchEnd - from;
+        kept = keepStretch(page.data(), kept, from, stretchEnd);
         from = stretchEnd;
         if (decoded != '\0') {
             page[kept++] = decoded;

@@ -7,8 +7,13 @@
 #include "platform/AsciiText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tidemark {
 
@@ -37,17 +42,51 @@ std::size_t closingTagPosition(std::string_view page) {
     return 0;
 }
 
-// Moves the stretches between the bytes that `drop` finds down to `kept`, dropping those bytes.
-std::size_t compactWithout(std::string& page, std::size_t limit, std::string_view drop) {
-    ByteSetFinder finder(std::string_view(page).substr(0, limit), drop);
+bool isStripped(char c) {
+    return c == '\n' || c == '\r' || c == '\t';
+}
+
+// Moves the stretch [start, end) of `text` down to `kept`; returns where the next stretch goes.
+std::size_t keepStretch(char* text, std::size_t kept, std::size_t start, std::size_t end) {
+    if (end > start && kept != start)
+        std::memmove(text + kept, text + start, end - start);
+    return kept + (end - start);
+}
+
+// Moves the stretches of page[0, limit) between line feeds, carriage returns and tabs down,
+// dropping those bytes; returns the length kept. The breaks are found sixteen bytes at a time, as
+// a page's lines are long; nothing moves before the first one. A stretch moves only over bytes
+// already looked at, so no byte is overwritten before it is read.
+std::size_t compactWithoutBreaks(std::string& page, std::size_t limit) {
+    char* const text = page.data();
     std::size_t kept = 0;
-    for (std::size_t from = 0; from < limit;) {
-        const std::size_t stop = finder.next(from);
-        std::memmove(page.data() + kept, page.data() + from, stop - from);
-        kept += stop - from;
-        from = stop + 1;
+    std::size_t start = 0; // of the stretch not yet moved
+    std::size_t from = 0;  // of the bytes not yet looked at
+#if defined(__SSE2__)
+    constexpr std::size_t block = sizeof(__m128i);
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; limit - from >= block; from += block) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        const __m128i stripped = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)),
+            _mm_cmpeq_epi8(bytes, tab));
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(stripped)); found != 0;
+             found &= found - 1) {
+            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(found));
+            kept = keepStretch(text, kept, start, at);
+            start = at + 1;
+        }
     }
-    return kept;
+#endif
+    for (; from < limit; ++from) {
+        if (isStripped(text[from])) {
+            kept = keepStretch(text, kept, start, from);
+            start = from + 1;
+        }
+    }
+    return keepStretch(text, kept, start, limit);
 }
 
 char decodedEscape(std::string_view escape) {
@@ -70,8 +109,7 @@ std::size_t decodeEscapes(std::string& page, std::size_t limit) {
         const char decoded =
             limit - at >= 3 ? decodedEscape(std::string_view(page).substr(at, 3)) : '\0';
         const std::size_t stretchEnd = decoded != '\0' ? at : std::min(at + 1, limit);
-        std::memmove(page.data() + kept, page.data() + from, stretchEnd - from);
-        kept += stretchEnd - from;
+        kept = keepStretch(page.data(), kept, from, stretchEnd);
         from = stretchEnd;
         if (decoded != '\0') {
             page[kept++] = decoded;
@@ -87,7 +125,7 @@ std::size_t decodeEscapes(std::string& page, std::size_t limit) {
 // escape and only the removals can join one.
 void cleanUp(std::string& page) {
     const std::size_t limit = marking::searchableLength(page);
-    const std::size_t stripped = compactWithout(page, limit, "\n\r\t");
+    const std::size_t stripped = compactWithoutBreaks(page, limit);
     const std::size_t decoded = decodeEscapes(page, stripped);
     page.erase(decoded, limit - decoded);
 }

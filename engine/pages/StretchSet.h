@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace tidemark::marking {
@@ -39,12 +40,13 @@ public:
 
 private:
     const std::vector<Stretch>& inPageOrder() const;
-    std::vector<bool>::const_iterator coveredAt(std::size_t at) const;
 
     // Sorted on the first read after an add out of page order.
     mutable std::vector<Stretch> stretches_;
     mutable bool inPageOrder_ = true;
-    std::vector<bool> covered_;
+    // One bit a character, 64 to a word, so that a stretch is tested and marked a word at a time.
+    std::vector<std::uint64_t> covered_;
+    std::size_t pageSize_;
 };
 
 } // namespace tidemark::marking

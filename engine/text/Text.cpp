@@ -74,9 +74,14 @@ private:
 
 } // namespace
 
+// Only a match that ends before the text's first NUL byte counts. If any does, the first match in
+// the whole text does, as it starts no later; so the NUL is looked for only in front of that
+// match's end, and a page is read once instead of twice.
 std::size_t firstPos(std::string_view pattern, std::string_view text) {
-    const std::size_t offset = findFrom(searchable(text), pattern, 0);
-    return offset == std::string_view::npos ? 0 : offset + 1;
+    const std::size_t offset = findFrom(text, pattern, 0);
+    if (offset == std::string_view::npos)
+        return 0;
+    return std::memchr(text.data(), '\0', offset + pattern.size()) == nullptr ? offset + 1 : 0;
 }
 
 std::string substring(std::string_view text, long long position, long long count) {

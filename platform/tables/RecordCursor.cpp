@@ -6,13 +6,30 @@ namespace tidemark::db {
 
 namespace {
 
+// A text as an SQL literal.
+std::string textLiteral(std::string_view text) {
+    std::string literal = "'";
+    for (const char c : text)
+        literal += c == '\'' ? std::string("''") : std::string(1, c);
+    return literal + "'";
+}
+
+// A memo is taken from the .BLB file in the same step as the record's other fields: a lookup
+// inside the statement costs far less than a statement of its own per memo.
+std::string columnOf(const FieldDef& field) {
+    if (field.kind != FieldKind::Memo)
+        return "d." + sqlite::quoteIdentifier(field.name);
+    return "(SELECT m.content FROM blb.memos m WHERE m.recno = d.rowid AND m.field = " +
+           textLiteral(field.name) + ")";
+}
+
 // The record number, then the fields of `shown`, in the table's order.
 std::string columnList(const std::vector<FieldDef>& fields, const std::vector<bool>& shown,
                        const char* recordNumber) {
     std::string columns = recordNumber;
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (shown[i])
-            columns += ", d." + sqlite::quoteIdentifier(fields[i].name);
+            columns += ", " + columnOf(fields[i]);
     return columns;
 }
 
@@ -26,22 +43,13 @@ std::string walkSql(const std::string& columns, bool indexed) {
            "(k.key, k.recno) >= (?2, ?3) ORDER BY k.key, k.recno";
 }
 
-std::vector<bool> storedFields(const std::vector<FieldDef>& fields) {
-    std::vector<bool> stored;
-    for (const FieldDef& field : fields)
-        stored.push_back(field.kind != FieldKind::Memo);
-    return stored;
-}
-
 } // namespace
 
 RecordCursor::RecordCursor(sqlite::Connection& connection, const TableDef& definition,
                            const IndexDef* index)
     : connection_(&connection), fields_(definition.fields),
-      indexName_(index != nullptr ? index->name : std::string()),
-      memo_(connection.prepare("SELECT content FROM blb.memos WHERE recno = ?1 AND field = ?2")),
-      askedOn_(fields_.size(), 0) {
-    select(storedFields(fields_));
+      indexName_(index != nullptr ? index->name : std::string()), askedOn_(fields_.size(), 0) {
+    select(std::vector<bool>(fields_.size(), true));
 }
 
 // Prepared before anything changes, so that a failed preparation leaves the cursor as it was.
@@ -93,7 +101,7 @@ void RecordCursor::narrowToAsked() {
 void RecordCursor::widen() {
     const std::size_t position = position_;
     const long long recNo = recNo_;
-    select(storedFields(fields_));
+    select(std::vector<bool>(fields_.size(), true));
     if (search(*record_, std::string(), recNo))
         position_ = position;
     else
@@ -145,14 +153,6 @@ void RecordCursor::release() {
 Value RecordCursor::read(std::size_t field) {
     if (row_ == nullptr)
         return {};
-    if (fields_[field].kind == FieldKind::Memo) {
-        // Reset after each read (and by a failed step), so it needs none before.
-        memo_.bindInteger(1, recNo_);
-        memo_.bindText(2, fields_[field].name);
-        Value content = memo_.step() ? memo_.column(0) : Value{};
-        memo_.reset();
-        return content;
-    }
     if (askedOn_[field] != visit_) {
         askedOn_[field] = visit_;
         ++askedCount_;

@@ -14,9 +14,9 @@ namespace tidemark::db {
 // The statements a table component reads its current record from. One runs through the records
 // in index order (record order without an index) from any record on, so a walk steps one
 // statement instead of looking each record up; another reads one record by its number, for a
-// jump. The fields of the record they stand on are read only when they are asked for (memos from
-// the .BLB file, one lookup each), and the statements select only the fields that were asked for
-// on the record before: a walk that reads one field of each record makes SQLite take out one.
+// jump. The statements select only the fields that were asked for on the record before (memos
+// looked up in the .BLB file within the same step): a walk that reads one field of each record
+// makes SQLite take out one.
 class RecordCursor final : public ValueSource {
 public:
     // `connection` holds the table's files as "main", "idx" and "blb" and outlives the cursor.
@@ -50,11 +50,10 @@ private:
     std::string indexName_; // empty without an index
     std::optional<sqlite::Statement> walk_;
     std::optional<sqlite::Statement> record_;
-    sqlite::Statement memo_;
     sqlite::Statement* row_ = nullptr; // walk_ or record_, standing on the record
-    std::vector<bool> shown_;          // the stored fields the statements select
+    std::vector<bool> shown_;          // the fields the statements select
     std::size_t shownCount_ = 0;
-    // The stored fields read since the cursor came on the record: those marked with the number
+    // The fields read since the cursor came on the record: those marked with the number
     // of the current record's visit, so that a move forgets them without touching each.
     std::vector<unsigned> askedOn_;
     unsigned visit_ = 1;

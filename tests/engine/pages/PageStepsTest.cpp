@@ -129,6 +129,10 @@ TEST(SplitPageIntoChunks, CleanUpPasses) {
         {"a decoded character starts no escape", "%%2F2E", "%/2E"},
         {"nothing behind NUL is touched", "a\nb%2E\0c\n%2E"s, "ab.\0c\n%2E"s},
         {"an escape cut by NUL stays", "a%2\0E"s, "a%2\0E"s},
+        {"long lines around breaks keep their order",
+         "0123456789abcdefghij\r\nklmnopqrstuvwxyz0123456789\tABCDEFGHIJKLMNOPQRSTUVWXYZ%2E\n\n",
+         "0123456789abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ."},
+        {"breaks only", "\r\n\r\n\r\n\r\n\t\t\t\t\r\n\r\n\r\n\r\n\n", ""},
     };
     for (const auto& c : cases) {
         const PageChunks chunks = split(c.page, {"never~*~*false~*~*"}, 1);
@@ -377,7 +381,9 @@ TEST(SplitPageIntoChunks, MarksResultsNumberedOutOfPageOrderAsTheRulesDo) {
         std::string suffix;
     } shapes[] = {{"<li>~*~*n~*~*. ", "<li>", ". "},
                   {"<li>*~*~*n~*~*. ", "<li>*", ". "},
-                  {"~*x~*~*~*~*", "~*x", ""}};
+                  {"~*x~*~*~*~*", "~*x", ""},
+                  // Longer than a word of the marked-character bits: stretches span several.
+                  {"<" + std::string(70, 'w') + "~*~*n~*~*>", "<" + std::string(70, 'w'), ">"}};
     const std::string_view filler = "ab *~x12<>.";
     std::mt19937 random(2718);
     for (int round = 0; round < 600; ++round) {

@@ -65,9 +65,10 @@ TEST(TextSearch, FirstOccurrenceByteForByte) {
         std::string pattern, text;
         std::size_t position;
     } cases[] = {
-        {"abc", "abc", 1}, {"c", "abc", 3},         {"abcd", "abc", 0},     {"B", "abc", 0},
-        {"aa", "aaaa", 1}, {"ab", "xxab\0ab"s, 3},  {"b\0c"s, "ab\0c"s, 0}, {"\0"s, "a\0"s, 0},
-        {"a", "\0"s, 0},   {"é", "caf\xc3\xa9", 4}, {"xyz", "xyxyxyz", 5},
+        {"abc", "abc", 1},   {"c", "abc", 3},         {"abcd", "abc", 0},     {"B", "abc", 0},
+        {"aa", "aaaa", 1},   {"ab", "xxab\0ab"s, 3},  {"b\0c"s, "ab\0c"s, 0}, {"\0"s, "a\0"s, 0},
+        {"a", "\0"s, 0},     {"é", "caf\xc3\xa9", 4}, {"xyz", "xyxyxyz", 5},  {"bc", "abc\0bc"s, 2},
+        {"bc", "ab\0c"s, 0}, {"abc", "ab\0abc"s, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(firstPos(c.pattern, c.text), c.position) << c.pattern << " in " << c.text;

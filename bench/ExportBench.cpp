@@ -9,6 +9,7 @@
 #include "bench/PairedRatio.h"
 #include "export/BufferedFile.h"
 #include "export/CalendarDays.h"
+#include "export/DbfOverBufferedFile.h"
 #include "export/DbfWriter.h"
 #include "export/ExportDateText.h"
 #include "export/ParadoxWriter.h"
@@ -132,55 +133,15 @@ void xlsxwriterLoop(const ExportTable& table) {
     syncAndRename(temp, file);
 }
 
-// File access for shapelib as the writer gives it: hooks over the same few blocks in memory
-// (BufferedFile), so both sides make the same system calls and differ only in what they do per
-// value. The hooks carry no data: the file being created is found through this.
-thread_local BufferedFile* creating = nullptr;
-
-BufferedFile* bufferedFile(SAFile file) {
-    return reinterpret_cast<BufferedFile*>(file);
-}
-
-SAHooks bufferedFileHooks() {
-    SAHooks hooks;
-    SASetupDefaultHooks(&hooks);
-    hooks.FOpen = [](const char*, const char* access) -> SAFile {
-        if (creating == nullptr)
-            return nullptr;
-        if (access[0] == 'w')
-            creating->truncate();
-        creating->seek(0, SEEK_SET);
-        return reinterpret_cast<SAFile>(creating);
-    };
-    hooks.FRead = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
-        return size == 0 ? 0 : bufferedFile(file)->read(buffer, size * count) / size;
-    };
-    hooks.FWrite = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
-        return size == 0 ? 0 : bufferedFile(file)->write(buffer, size * count) / size;
-    };
-    hooks.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
-        return bufferedFile(file)->seek(static_cast<long long>(offset), whence) ? 0 : 1;
-    };
-    hooks.FTell = [](SAFile file) -> SAOffset {
-        return static_cast<SAOffset>(bufferedFile(file)->tell());
-    };
-    hooks.FFlush = [](SAFile) { return 0; };
-    hooks.FClose = [](SAFile) { return 0; };
-    hooks.Remove = [](const char*) { return 0; };
-    return hooks;
-}
-
-// shapelib on its own through those hooks: the fields as wide as the writer makes them, one call
-// per value.
+// shapelib on its own through the writer's file access: the fields as wide as the writer makes
+// them, one call per value.
 void shapelibLoop(const ExportTable& table) {
     const auto file = folder() / "reference.dbf";
     const auto temp = folder() / "reference.tmp.dbf";
     { std::ofstream create(temp); }
     BufferedFile out(temp);
-    creating = &out;
-    SAHooks hooks = bufferedFileHooks();
-    DBFHandle dbf = DBFCreateLL(temp.c_str(), "LDID/87", &hooks);
-    creating = nullptr;
+    // The same file access as the writer's, so both sides make the same system calls.
+    DBFHandle dbf = createDbfOver(out, "LDID/87");
     const char types[] = {'D', 'N', 'N', 'C', 'C', 'C'};
     const int widths[] = {8, 10, 10, 60, 30, 30};
     for (std::size_t c = 0; c < table.columns.size(); ++c)

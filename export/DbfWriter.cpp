@@ -1,6 +1,7 @@
 #include "export/DbfWriter.h"
 
 #include "export/BufferedFile.h"
+#include "export/DbfOverBufferedFile.h"
 #include "export/ExportFailure.h"
 #include "export/FieldNames.h"
 #include "export/RecordCells.h"
@@ -96,48 +97,6 @@ struct DbfCloser {
     void operator()(DBFInfo* handle) const { DBFClose(handle); }
 };
 
-// The library's hooks carry no data of their own: the file being created is found through this
-// while DBFCreateLL opens it; afterwards the library holds the handle FOpen returned.
-thread_local BufferedFile* creating = nullptr;
-
-BufferedFile* bufferedFile(SAFile file) {
-    return reinterpret_cast<BufferedFile*>(file);
-}
-
-// Hooks that go through a few blocks in memory: the library seeks and writes once per record and
-// rewrites the header at the end, each a system call on the file itself.
-SAHooks bufferedHooks() {
-    SAHooks hooks;
-    SASetupDefaultHooks(&hooks);
-    hooks.FOpen = [](const char*, const char* access) -> SAFile {
-        // Only the table itself is opened: the language driver below needs no code page file.
-        if (creating == nullptr)
-            return nullptr;
-        if (access[0] == 'w')
-            creating->truncate();
-        creating->seek(0, SEEK_SET);
-        return reinterpret_cast<SAFile>(creating);
-    };
-    hooks.FRead = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
-        return size == 0 ? 0 : bufferedFile(file)->read(buffer, size * count) / size;
-    };
-    hooks.FWrite = [](void* buffer, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
-        return size == 0 ? 0 : bufferedFile(file)->write(buffer, size * count) / size;
-    };
-    hooks.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
-        return bufferedFile(file)->seek(static_cast<long long>(offset), whence) ? 0 : 1;
-    };
-    hooks.FTell = [](SAFile file) -> SAOffset {
-        return static_cast<SAOffset>(bufferedFile(file)->tell());
-    };
-    hooks.FFlush = [](SAFile) { return 0; };
-    hooks.FClose = [](SAFile) { return 0; };
-    hooks.Remove = [](const char*) { return 0; };
-    // Failures show in the file's error and the size check; the library would print them.
-    hooks.Error = [](const char*) {};
-    return hooks;
-}
-
 // Puts one record's values into their fields; the column whose value the library refused, or the
 // number of fields when it took them all.
 std::size_t writeRecord(DBFInfo* dbf, const ExportTable& table, const std::vector<Field>& fields,
@@ -170,11 +129,8 @@ std::size_t writeRecord(DBFInfo* dbf, const ExportTable& table, const std::vecto
 // Writes the table through the library into `out`; a failed write shows in out.error().
 void writeTable(const ExportTable& table, const std::vector<Field>& fields, BufferedFile& out,
                 const std::filesystem::path& shown) {
-    SAHooks hooks = bufferedHooks();
-    creating = &out;
     // Language driver 0x57 marks the text as Windows-1252 for readers.
-    std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateLL("table.dbf", "LDID/87", &hooks));
-    creating = nullptr;
+    std::unique_ptr<DBFInfo, DbfCloser> dbf(createDbfOver(out, "LDID/87"));
     out.checkWritten(shown);
     if (!dbf)
         failExport(kFormat, "the file could not be created");

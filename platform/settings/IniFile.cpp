@@ -140,7 +140,7 @@ void IniFile::index() {
         if (!firstOfItsName)
             continue;
         if (const auto key = keyName(lines_[i]))
-            indexKey(header, i, *key, hashOf(current + '\n' + ascii::lowerCased(*key)));
+            indexKey(header, i, *key, hashOf(keyId(current, *key)));
     }
 }
 

@@ -1,26 +1,19 @@
 #include "platform/tables/RecordCursor.h"
 
+#include "platform/tables/TableStore.h"
+
 #include <utility>
 
 namespace tidemark::db {
 
 namespace {
 
-// A text as an SQL literal.
-std::string textLiteral(std::string_view text) {
-    std::string literal = "'";
-    for (const char c : text)
-        literal += c == '\'' ? std::string("''") : std::string(1, c);
-    return literal + "'";
-}
-
 // A memo is taken from the .BLB file in the same step as the record's other fields: a lookup
 // inside the statement costs far less than a statement of its own per memo.
 std::string columnOf(const FieldDef& field) {
     if (field.kind != FieldKind::Memo)
         return "d." + sqlite::quoteIdentifier(field.name);
-    return "(SELECT m.content FROM blb.memos m WHERE m.recno = d.rowid AND m.field = " +
-           textLiteral(field.name) + ")";
+    return memoColumn(field.name, "blb");
 }
 
 // The record number, then the fields of `shown`, in the table's order.

@@ -298,6 +298,14 @@ FilesSignature filesSignature(const std::filesystem::path& folder, const std::st
     return signature;
 }
 
+std::string memoColumn(const std::string& field, const std::string& blbSchema) {
+    std::string literal = "'";
+    for (const char c : field)
+        literal += c == '\'' ? std::string("''") : std::string(1, c);
+    return "(SELECT m.content FROM " + sqlite::quoteIdentifier(blbSchema) +
+           ".memos m WHERE m.recno = d.rowid AND m.field = " + literal + "')";
+}
+
 std::string selectList(const TableDef& definition, const TableSchemas& schemas) {
     std::string list;
     for (const FieldDef& field : definition.fields) {
@@ -305,9 +313,7 @@ std::string selectList(const TableDef& definition, const TableSchemas& schemas) 
             list += ", ";
         const std::string name = sqlite::quoteIdentifier(field.name);
         if (field.kind == FieldKind::Memo)
-            list += "(SELECT m.content FROM " + sqlite::quoteIdentifier(schemas.blb) +
-                    ".memos m WHERE m.recno = d.rowid AND m.field = '" + field.name + "') AS " +
-                    name;
+            list += memoColumn(field.name, schemas.blb) + " AS " + name;
         else
             list += "d." + name + " AS " + name;
     }

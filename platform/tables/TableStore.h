@@ -53,6 +53,9 @@ AttachedTable attachTableFiles(sqlite::Connection& connection, Session& session,
                                const std::filesystem::path& folder, const std::string& tableName,
                                const TableSchemas& schemas, bool readOnly);
 
+// The text of memo `field` of the record "d", looked up in the .BLB schema within the statement.
+std::string memoColumn(const std::string& field, const std::string& blbSchema);
+
 // The SELECT list of a table's fields in their order, memos taken from the .BLB schema, over the
 // records table aliased "d".
 std::string selectList(const TableDef& definition, const TableSchemas& schemas);

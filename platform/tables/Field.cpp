@@ -1,5 +1,6 @@
 #include "platform/tables/Field.h"
 
+#include "platform/AsciiText.h"
 #include "platform/Exceptions.h"
 
 #include <charconv>
@@ -13,18 +14,7 @@ namespace {
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
-    if (a == b)
-        return true;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
+    return a == b || ascii::sameIgnoringCase(a, b);
 }
 
 int textToInteger(const std::string& text) {
@@ -65,18 +55,10 @@ int realToInteger(double value) {
 
 } // namespace
 
-namespace {
-
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-} // namespace
-
 std::size_t FieldNameHash::operator()(std::string_view name) const {
     std::size_t hash = 14695981039346656037ULL;
     for (char c : name)
-        hash = (hash ^ static_cast<unsigned char>(upperAscii(c))) * 1099511628211ULL;
+        hash = (hash ^ static_cast<unsigned char>(ascii::lowerCased(c))) * 1099511628211ULL;
     return hash;
 }
 
